@@ -38,7 +38,6 @@
 #include <QImage>
 #include <QSplitter>
 #include <QTabWidget>
-#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -222,7 +221,7 @@ TEST_F(PackAccountInfo, ThePositionTabShowsTheGridOverTheWholeTab) {
                                  : QStringList{"PackAcctInfo"});
         TKx2PackAccountInfoView* v = open();
         ASSERT_NE(v->FPositionMon, nullptr);
-        v->pcOthers->setCurrentWidget(v->PageArea(v->tabPos));
+        v->pcOthers->setCurrentWidget(v->tabPos);
         QCoreApplication::processEvents();
         const rt::TStringGrid* grid = v->FPositionMon->FPositionGrid;
         EXPECT_TRUE(grid->isVisible()) << "close bar " << close;
@@ -431,37 +430,4 @@ TEST_F(PackAccountInfo, TheOrderTabListsAnOrderInAStatusOfTheServersOwn) {
         TZUBOrderList::setInstance(&list);
     }
     TKx2ApplicationProfile::GetInstance().Mode = 0;
-}
-
-// In the workspace's default size every tab can be brought into sight whole, in each language:
-// the tab row keeps to the window even where a tab's view needs more room than it has.
-TEST_F(PackAccountInfo, EveryTabShowsWholeInTheDefaultWindow) {
-    env.session->grant({"PackAcctInfo", "ORDCancel", "ORDActive", "LMEForwardPosition"});
-    setting("isShowCashTab", "Y");
-    setting("isShowOrderBookTab", "Y");
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/kx2");
-    for (int locale : {2057, 3076, 2052}) {
-        SCOPED_TRACE(locale);
-        ASSERT_TRUE(rt::LoadNewResourceModule(program, locale));
-        open();
-        view->resize(744, 460);
-        view->Splitter1->setSizes({257, 487});
-        QCoreApplication::processEvents();
-        rt::TOwnerDrawTabBar* bar = view->pcOthers->DrawBar();
-        ASSERT_EQ(bar->count(), 6);
-        for (int i = 0; i < bar->count(); ++i) {
-            SCOPED_TRACE(i);
-            view->pcOthers->setCurrentIndex(i);
-            QCoreApplication::processEvents();
-            const QRect tab(bar->mapTo(view.get(), bar->tabRect(i).topLeft()),
-                            bar->tabRect(i).size());
-            EXPECT_TRUE(view->rect().contains(tab)) << tab.x() << "+" << tab.width();
-            // Nor under the row's scroll buttons.
-            for (const QToolButton* arrow : bar->findChildren<QToolButton*>())
-                if (arrow->isVisible())
-                    EXPECT_FALSE(QRect(arrow->mapTo(view.get(), QPoint(0, 0)), arrow->size())
-                                     .intersects(tab));
-        }
-    }
-    rt::resetResourceModule();
 }

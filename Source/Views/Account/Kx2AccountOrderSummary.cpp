@@ -408,8 +408,12 @@ void TKx2AccountOrderSummaryFrm::InitColumns() {
     key.Width = 0;
     columns << key;
     m_columns.clear();
+    QFont data(QStringLiteral("Lucida Console"), 8);
+    OrderStatGrid->setFont(data);
     QFont titleFont(QStringLiteral("Lucida Console"), 8);
-    const QFontMetrics metrics(titleFont);
+    // Measured as the grid paints it: the title font takes what it leaves unset (spacing,
+    // hinting, fallbacks) from the grid's own font, on the grid's screen.
+    const QFontMetrics metrics(titleFont.resolve(OrderStatGrid->font()), OrderStatGrid);
     QString base = aosview::config().BaseCurrency;
     if (base.isEmpty())
         base = QStringLiteral("HKD");
@@ -428,7 +432,10 @@ void TKx2AccountOrderSummaryFrm::InitColumns() {
         column.Key = QLatin1String(def->field);
         column.Alignment = def->right ? rt::taRightJustify : rt::taLeftJustify;
         column.TitleFont = titleFont;
-        column.Width = metrics.horizontalAdvance(column.Caption) + 10;
+        // A fallback font's glyphs may reach past their advance: the wider of the two counts.
+        column.Width = std::max(metrics.horizontalAdvance(column.Caption),
+                                metrics.boundingRect(column.Caption).width()) +
+                       10;
         m_columns.insert(column.Key.toLower(), int(columns.size()));
         columns << column;
     }
@@ -439,8 +446,6 @@ void TKx2AccountOrderSummaryFrm::InitColumns() {
             OrderStatGrid->Column(source).Visible = false;
             OrderStatGrid->ColumnsChanged();
         }
-    QFont data(QStringLiteral("Lucida Console"), 8);
-    OrderStatGrid->setFont(data);
     OrderStatGrid->SetDefaultRowHeight(int(std::ceil(8 * 1.95)));
 }
 

@@ -746,25 +746,33 @@ void TKX2MarketPriceFrm::rememberGroup(const QString& key, int tab) {
         data->TabList << index;
 }
 
+void TKX2MarketPriceFrm::LanguageChanged() {
+    if (TreeView)
+        TreeView->LanguageChanged();
+}
+
 QString TKX2MarketPriceFrm::GroupKeyOf(const TPriceTreeNode* node) {
     if (!node || node->Level() == 0)
         return {};
     const QString name = groupName(node);
     if (node->Level() == 1) {
-        if (node->Text == QLatin1String("Underlying"))
+        switch (node->Kind) {
+        case TPriceTreeNode::kUnderlying:
             return name + QStringLiteral("/0");
-        if (node->Text == QLatin1String("Futures"))
+        case TPriceTreeNode::kFutures:
             return name + QStringLiteral("/1");
-        if (node->Text == QLatin1String("Futures Spread"))
+        case TPriceTreeNode::kFuturesSpread:
             return name + QStringLiteral("/2");
-        if (node->Text == QLatin1String("Options Spread"))
+        case TPriceTreeNode::kOptionsSpread:
             return name + QStringLiteral("/4");
-        if (node->Text == QLatin1String("Options"))
+        case TPriceTreeNode::kOptions:
             return {};
-        return name;
+        default:
+            return name;
+        }
     }
     if (node->Level() == 3) {
-        if (node->Text == QLatin1String("Call") || node->Text == QLatin1String("Put"))
+        if (node->Kind == TPriceTreeNode::kCall || node->Kind == TPriceTreeNode::kPut)
             return optionKey(name, node->Parent()->Text.trimmed(), node->Text);
         return name;
     }
@@ -790,11 +798,11 @@ void TKX2MarketPriceFrm::DropNode(TPriceTreeNode* node) {
         return;
     }
     const auto underOptions = [](const TPriceTreeNode* n) {
-        return n->Parent() && n->Parent()->Text == QLatin1String("Options");
+        return n->Parent() && n->Parent()->Kind == TPriceTreeNode::kOptions;
     };
     switch (node->Level()) {
     case 1:
-        if (node->Text == QLatin1String("Options"))
+        if (node->Kind == TPriceTreeNode::kOptions)
             return;
         collectChildren(node, frame);
         rememberGroup(GroupKeyOf(node), tab);

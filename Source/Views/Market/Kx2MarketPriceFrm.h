@@ -59,6 +59,7 @@ public:
     QList<TZubButton*> GetZubButton() override;
     QByteArray GetLayoutData() override;
     void SetLayoutData(const QByteArray& data) override;
+    void LanguageChanged() override;
 
     // Components.
     TPriceTreeFrm* TreeView = nullptr;

@@ -88,11 +88,11 @@ const TPriceTreeNode* groupOf(const TPriceTreeNode* node) {
 
 bool underOptions(const TPriceTreeNode* node) {
     const TPriceTreeNode* group = groupOf(node);
-    return group && group->Text == QLatin1String("Options");
+    return group && group->Kind == TPriceTreeNode::kOptions;
 }
 
 bool isSeries(const TPriceTreeNode* node) {
-    return node && node->Level() == 2 && node->Parent()->Text == QLatin1String("Options");
+    return node && node->Level() == 2 && node->Parent()->Kind == TPriceTreeNode::kOptions;
 }
 
 QString treeUnderlyer(const TPriceTreeNode* node) {
@@ -1137,6 +1137,11 @@ QString TKx2MultiPriceFrm::GetColors() const {
                               QStringLiteral("PBColor=") + number("coAlerterBground"),
                               QStringLiteral("SBColor=") + number("SBColor"),
                               QStringLiteral("HLColor=") + number("coSelectedBground")});
+}
+
+void TKx2MultiPriceFrm::LanguageChanged() {
+    if (TreeView)
+        TreeView->LanguageChanged();
 }
 
 QByteArray TKx2MultiPriceFrm::GetLayoutData() {

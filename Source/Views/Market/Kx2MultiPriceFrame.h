@@ -48,6 +48,7 @@ public:
     TFrameKx2Base* Clone() override;
     QByteArray GetLayoutData() override;
     void SetLayoutData(const QByteArray& data) override;
+    void LanguageChanged() override;
 
     // Components.
     TPriceTreeFrm* TreeView = nullptr;

@@ -1,6 +1,7 @@
 #include "PriceTreeFrame.h"
 
 #include "FennickSet.h"
+#include "MarketViewSupport.h"
 #include "Kx2EventMgr.h"
 #include "Kx2OrderUtils.h"
 #include "UserConfigMgr.h"
@@ -25,6 +26,7 @@
 namespace {
 
 enum TNodeType { ntNull, ntUnderlying, ntFuture, ntSpread, ntOption, ntOptionSpread };
+static_assert(int(ntOptionSpread) == int(TPriceTreeNode::kOptionsSpread));
 
 const char* const kKeyWords[] = {"Null",   "Underlying", "Future",
                                  "Spread", "Option",     "OptionSpread"};
@@ -79,6 +81,12 @@ QString TPriceTreeFrm::OptionSeriesKey(quint16 year, quint16 month, const QStrin
 }
 
 // ---------------------------------------------------------------------------------------
+
+QString TPriceTreeNode::NodeText(int col) const {
+    if (col != 0)
+        return {};
+    return Kind == kNone ? Text : MarketViewSupport::caption(Text);
+}
 
 TPriceTreeNode* TPriceTreeNode::AddChild(const QString& text) {
     return InsertChild(Count(), text);
@@ -477,6 +485,7 @@ void TPriceTreeFrm::AppendUnderlyer(const QString& und) {
         listenItem(item, &TPriceTreeFrm::ProcessUnderlyUpdate);
     // The placeholder gives the root its expand box until its contracts load.
     TPriceTreeNode* group = root->AddChild(QString::fromLatin1(kCaptions[ntUnderlying]));
+    group->Kind = TPriceTreeNode::kUnderlying;
     m_nodeIndex.insert(und + QStringLiteral("_Underlying"), group);
     group->AddChild(und);
 }
@@ -496,6 +505,12 @@ void TPriceTreeFrm::ProcessUnderlyUpdate(void* sender) {
     if (!root || name.isEmpty())
         return;
     root->Text = QStringLiteral("%1(%2)").arg(und, name);
+    tvPriceTree->TextsChanged();
+    if (OnNamesChanged)
+        OnNamesChanged();
+}
+
+void TPriceTreeFrm::LanguageChanged() {
     tvPriceTree->TextsChanged();
     if (OnNamesChanged)
         OnNamesChanged();
@@ -646,6 +661,7 @@ TPriceTreeNode* TPriceTreeFrm::groupNode(const QString& und, int nodeType) {
     TPriceTreeNode* group = m_nodeIndex.value(key);
     if (!group) {
         group = root->AddChild(QString::fromLatin1(kCaptions[nodeType]));
+        group->Kind = TPriceTreeNode::TKind(nodeType);
         m_nodeIndex.insert(key, group);
         if (root->Count() == 1)
             root->SetNodeExpanded(true);
@@ -810,6 +826,7 @@ void TPriceTreeFrm::AppendOptionSymbol(const QString& und, const QStringList& me
         TPriceTreeNode* side = m_nodeIndex.value(sideKey);
         if (!side) {
             side = seriesNode->AddChild(isCall ? QStringLiteral("Call") : QStringLiteral("Put"));
+            side->Kind = isCall ? TPriceTreeNode::kCall : TPriceTreeNode::kPut;
             m_nodeIndex.insert(sideKey, side);
         }
         placeLeaf(side, symbol, false, false);

@@ -23,9 +23,23 @@ class TColorCombobox;
 }
 
 // One node of the product tree: a caption, and in category mode the category key (or
-// "Dummy" on the placeholder that gives an unloaded node its expand box).
+// "Dummy" on the placeholder that gives an unloaded node its expand box). A group node (an
+// underlying's futures, options, ... or an option series' calls and puts) also knows its
+// kind: the views decide by the kind, and the tree shows its caption in the user's language,
+// read again at each paint so that a language switch shows at once.
 class TPriceTreeNode : public rt::TTreeGridNode {
 public:
+    enum TKind {
+        kNone,
+        kUnderlying,
+        kFutures,
+        kFuturesSpread,
+        kOptions,
+        kOptionsSpread,
+        kCall,
+        kPut
+    };
+
     explicit TPriceTreeNode(const QString& text = QString(), TPriceTreeNode* parent = nullptr)
         : Text(text), m_parent(parent) {}
 
@@ -43,12 +57,14 @@ public:
     rt::TTreeGridNode* NodeParent() const override { return m_parent; }
     int NodeCount() const override { return Count(); }
     rt::TTreeGridNode* NodeChild(int index) const override { return Child(index); }
-    QString NodeText(int col) const override { return col == 0 ? Text : QString(); }
+    QString NodeText(int col) const override;
     bool NodeExpanded() const override { return m_expanded; }
     void SetNodeExpanded(bool expanded) override { m_expanded = expanded; }
 
+    // The English name (a group's caption before translation, a contract's symbol or name).
     QString Text;
     QString Data;
+    TKind Kind = kNone;
 
 private:
     TPriceTreeNode* m_parent;
@@ -79,6 +95,8 @@ public:
     void ReFreshNodeList();
     void updateColor();
     void updateFont();
+    // The desk switched its language: the group captions are drawn again in it.
+    void LanguageChanged();
 
     const QString& Exchange() const { return m_exchange; }
     TPriceTreeNode* Root() { return &m_root; }

@@ -13,9 +13,11 @@
 #include "exchOrder.h"
 #include "zubTrade.h"
 #include "rtTreeGrid.h"
+#include "rtLanguageModule.h"
 #include "CurrencyProcessor.h"
 #include "MarketTestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QSet>
@@ -318,4 +320,31 @@ TEST(AccountOrderSummaryKinds, EachRowsAverageIsItsPricePerUnitAndItsChargesAreP
     TUserConfigMgr::GetInstance().StoreIniValue("Preference", "AmountPrecision", "0");
     TUserConfigMgr::GetInstance().StoreIniValue("Preference", "defaultprecision", "0");
     TCurrencyProcessor::ResetInstance();
+}
+
+// In Simplified Chinese every column's caption shows whole in its title, measured in the font
+// the title is painted in (which takes the desk's spacing and hinting from the grid's font).
+TEST_F(AccountOrderSummary, InChineseEveryColumnTitleShowsWhole) {
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/kx2");
+    ASSERT_TRUE(rt::LoadNewResourceModule(program, 2052));
+    TUserConfigMgr::GetInstance().StoreIniValue("Preference", "Language", 3);
+    const QFont desk = QApplication::font();
+    QFont spaced = desk;
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    QApplication::setFont(spaced);
+    view.reset(static_cast<TKx2AccountOrderSummaryFrm*>(TKx2AccountOrderSummaryFrm().Clone()));
+    view->show();
+    rt::TTreeGrid* grid = view->OrderStatGrid;
+    for (int c = 0; c < grid->ColCount(); ++c) {
+        const rt::TTreeGridColumn& column = grid->Column(c);
+        if (!column.Visible)
+            continue;
+        SCOPED_TRACE(column.Caption.toStdString());
+        const QFont painted = column.TitleFont->resolve(grid->font());
+        EXPECT_GE(column.Width, QFontMetrics(painted, grid).horizontalAdvance(column.Caption) + 5);
+    }
+    EXPECT_EQ(grid->Column(5).Caption, QStringLiteral("成交成交量加权平均价"));
+    QApplication::setFont(desk);
+    TUserConfigMgr::GetInstance().StoreIniValue("Preference", "Language", 1);
+    rt::resetResourceModule();
 }

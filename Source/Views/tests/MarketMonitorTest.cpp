@@ -13,12 +13,14 @@
 #include "derivativeSymbol.h"
 #include "multiPriceFr.h"
 #include "rtDialogs.h"
+#include "rtLanguageModule.h"
 #include "rtStringGrid.h"
 #include "rtStringList.h"
 #include "rtTabBar.h"
 #include "subItem.h"
 #include "subMgr.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
@@ -294,6 +296,40 @@ TEST_F(Monitor, MenusOpenTheirViewsForTheSymbol) {
     EXPECT_EQ(dialogs[0].text, "Symbol is not selected");
     registry.OnExecuteFunction = saved;
     TKx2BaseSessionModel::SetInstance(nullptr);
+}
+
+// The tree's group captions read in the desk's language, again after a live switch, and the
+// groups behave by their kind whatever caption they show.
+TEST_F(Monitor, GroupCaptionsFollowTheLanguageAndGroupsKeepTheirKind) {
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/kx2");
+    ASSERT_TRUE(rt::LoadNewResourceModule(program, 2052));
+    open();
+    TPriceTreeNode* futures = node("HSI_Future");
+    const QString month = year + "-12";
+    node("HSI_Option_" + month + "_C");
+    const auto shown = [](const TPriceTreeNode* parent) {
+        QStringList out;
+        for (int i = 0; i < parent->Count(); ++i)
+            out << parent->Child(i)->NodeText(0);
+        return out;
+    };
+    EXPECT_EQ(shown(view->TreeView->NodeOfKey("HSI")),
+              QStringList({"期货", "期货差价", "期权", "期权差价"}));
+    EXPECT_EQ(shown(view->TreeView->NodeOfKey("HSI_Option_" + month)),
+              QStringList({"认购", "认沽"}));
+    drop(0, futures);
+    EXPECT_EQ(symbols(view->Frame(0)), captions(futures));
+    EXPECT_EQ(layout().Values("DrapInfoData"), "HSI/1/0");
+    drop(2, node("HSI_Option_" + month + "_C"));
+    EXPECT_EQ(view->TabsOfGroup("HSI/3/" + month + "/Call"), QStringList{"2"});
+    drop(4, node("HSI_Option"));
+    EXPECT_TRUE(symbols(view->Frame(4)).isEmpty());
+
+    ASSERT_TRUE(rt::LoadNewResourceModule(program, 3076));
+    view->LanguageChanged();
+    EXPECT_EQ(shown(view->TreeView->NodeOfKey("HSI")),
+              QStringList({"期貨", "期貨差價", "期權", "期權差價"}));
+    rt::resetResourceModule();
 }
 
 // An underlying's long name, which comes after its node, shows whole in the tree's pane.

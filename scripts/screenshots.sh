@@ -137,16 +137,25 @@ close_view() {
 
 # The fill pop-ups of the morning, each answered with its OK button, so no view opens under
 # them. They come as the order server replays the day, which a slow start delays: the screen is
-# looked at until it has shown none for three seconds.
+# looked at until it has shown none for three seconds. A warning the program raises meanwhile
+# is modal: the pop-ups take no key until it is answered, so it is answered first. A desk whose
+# pop-ups never stop for a minute is shot as it stands, before the demo's own time runs out.
 dismiss_fills() {
-    local win quiet=0 found
+    local win quiet=0 found end=$((SECONDS + 60)) name
     while ((quiet < 3)); do
+        if ((SECONDS >= end)); then
+            echo "$0: the desk's pop-ups did not stop within a minute" >&2
+            evidence
+            return 0
+        fi
         found=0
-        for win in $(xdotool search --onlyvisible --name "^Order Message" 2>/dev/null || true); do
-            xdotool windowfocus --sync "$win" 2>/dev/null || true
-            xdotool key Return
-            found=1
-            sleep 0.2
+        for name in "^(Warning|警告)" "^(Order Message|買賣盤訊息)"; do
+            for win in $(xdotool search --onlyvisible --name "$name" 2>/dev/null || true); do
+                xdotool windowfocus --sync "$win" 2>/dev/null || true
+                xdotool key Return
+                found=1
+                sleep 0.2
+            done
         done
         if ((found)); then quiet=0; else quiet=$((quiet + 1)); fi
         sleep 1
@@ -208,7 +217,7 @@ shoot_areas() {
     shoot_area dealing.png 272 "Down Down Down" "Manual Trade"
     shoot_area customticket.png 163 "$down12 Down Down" "Customized Order Entry" type_ticket
     shoot_area strategy.png 163 "Down Down Down Down Down Down Down Down Down Down" "Enter Strategy"
-    shoot_area optioncalc.png 330 "$down12 Down Down Down Down Down Down Down" "Options Calculator"
+    shoot_area optioncalc.png 330 "$down12 Down Down Down Down Down Down Down Down Down" "Options Calculator"
 }
 
 shoot() {

@@ -1,5 +1,6 @@
 #include "AllocationDesk.h"
 
+#include "DayStamps.h"
 #include "TestDatabase.h"
 
 #include <QFile>
@@ -59,16 +60,22 @@ bool AllocationDesk::loadText(const QByteArray& text, QString* error) {
     return true;
 }
 
-void AllocationDesk::write(TestDatabase& database, const QString& day) const {
+void AllocationDesk::write(TestDatabase& database, const QString& day, const QTime& clock) const {
     if (account.isEmpty())
         return;
+    QList<QTime> times;
+    for (const Trade& t : trades)
+        times << QTime::fromString(t.time, QStringLiteral("HH:mm:ss"));
+    if (clock.isValid())
+        times = fitUnderClock(times, clock);
     database.exec(QStringLiteral("DELETE FROM Customer_File WHERE Account=:a"), {account});
     database.addCustomer(account, user,
                          {{QStringLiteral("Account_Name"), name},
                           {QStringLiteral("First_Name"), name},
                           {QStringLiteral("RoleType"), 0}});
-    for (const Trade& t : trades) {
-        const QString stamp = day + u' ' + t.time;
+    for (qsizetype i = 0; i < trades.size(); ++i) {
+        const Trade& t = trades.at(i);
+        const QString stamp = day + u' ' + times.at(i).toString(QStringLiteral("HH:mm:ss"));
         const QString exchNo = QStringLiteral("E") + t.orderNo;
         database.exec(QStringLiteral("DELETE FROM ZUBTrade_File WHERE Order_No=:n"), {t.orderNo});
         // An order filled by several trades is one order of their whole quantity.

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QTime>
 
 namespace testpeer {
 
@@ -21,8 +22,9 @@ class AllocationDesk {
 public:
     bool load(const QString& path, QString* error = nullptr);
     bool loadText(const QByteArray& text, QString* error = nullptr);
-    // Writes the rows, the trades on `day` ("yyyy-MM-dd").
-    void write(TestDatabase& database, const QString& day) const;
+    // Writes the rows, the trades on `day` ("yyyy-MM-dd"); with a market clock, the trades
+    // timed later than it fitted under it (fitUnderClock), as the order server's own are.
+    void write(TestDatabase& database, const QString& day, const QTime& clock = QTime()) const;
 
     struct Trade {
         QString tradeNo, orderNo, symbol;

@@ -136,7 +136,7 @@ DemoDay::DemoDay(const QString& demoFolder, const QString& runFolder)
                           "text/plain");
     bindVendorPortals(http);
     // The broker's portal pages, as the quick start serves them.
-    bindPortalPages(http, demoFile("pages/portal"));
+    bindPortalPages(http, demoFile("pages/portal"), orderAuditRows(*orders));
     sysAdmin.bind(http);
     sysAdmin.moveAccountsOf(*orders);
     marginActions = std::make_unique<MarginActions>(sysAdmin, *orders, http,

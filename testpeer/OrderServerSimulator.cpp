@@ -1,5 +1,7 @@
 #include "OrderServerSimulator.h"
 
+#include "DayStamps.h"
+
 #include "HttpServer.h"
 #include "MdsSimulator.h"
 
@@ -247,6 +249,31 @@ bool OrderServerSimulator::loadFixtureText(const QByteArray& data, QString* erro
     return true;
 }
 
+void OrderServerSimulator::fitDayUnderClock(const QTime& now) {
+    // Every time of day the records hold (order 33 and 501, exchange order and trade 33), in
+    // one list: a time fits the same wherever it stands, so an order and its fills keep their
+    // order.
+    QList<QString*> stamps;
+    const auto collect = [&stamps](Record& r, std::initializer_list<int> ids) {
+        for (const int id : ids)
+            if (auto it = r.find(id); it != r.end() && it.value().size() == 8)
+                stamps << &it.value();
+    };
+    for (Record& r : m_orders)
+        collect(r, {33, 501});
+    for (Record& r : m_exchOrders)
+        collect(r, {33});
+    for (Record& r : m_trades)
+        collect(r, {33});
+    QList<QTime> times;
+    for (const QString* s : std::as_const(stamps))
+        times << QTime::fromString(*s, QStringLiteral("HH:mm:ss"));
+    const QList<QTime> fitted = fitUnderClock(times, now);
+    for (qsizetype i = 0; i < stamps.size(); ++i)
+        if (fitted.at(i) != times.at(i))
+            *stamps.at(i) = fitted.at(i).toString(QStringLiteral("HH:mm:ss"));
+}
+
 void OrderServerSimulator::storeRow(const char* table, const Record& r) const {
     if (!m_database)
         return;
@@ -295,6 +322,40 @@ void OrderServerSimulator::auditRow(const QString& action, const Record& order, 
     m_database->exec(QStringLiteral("INSERT INTO zubAuditTrail_File (Order_No, Action, Time_Stamp, User_No,"
                                     " Quantity, Limit_Price, Price1) VALUES (:a,:b,:c,:d,:e,:f,:g)"),
                      {order.value(6), action, stamp, order.value(13), quantity, number(order, 3), number(order, 41)});
+}
+
+QList<OrderServerSimulator::AuditEntry> OrderServerSimulator::dayAuditTrail(
+    const QStringList& users) const {
+    QList<AuditEntry> rows;
+    if (!m_database)
+        return rows;
+    QSet<QString> wanted;
+    for (const QString& user : users)
+        if (!user.trimmed().isEmpty())
+            wanted.insert(user.trimmed().toUpper());
+    rt::TQuery query(&m_database->database());
+    query.setSQL(
+        QStringLiteral("select a.Time_Stamp, a.Order_No, t.Account, t.Symbol, a.Action, a.User_No,"
+                       " a.Quantity, a.Limit_Price from zubAuditTrail_File a"
+                       " left join ZUBTrade_File t on t.Order_No = a.Order_No"
+                       " where a.Time_Stamp >= :day order by a.Time_Stamp, a.Seq"));
+    query.ParamByName(QStringLiteral("day")).setAsString(dayStamp().trimmed());
+    query.Open();
+    for (; !query.Eof(); query.Next()) {
+        AuditEntry e;
+        e.user = query.Fields(5).AsString();
+        if (!wanted.isEmpty() && !wanted.contains(e.user.trimmed().toUpper()))
+            continue;
+        e.time = query.Fields(0).AsString().section(u' ', 1);
+        e.orderNo = query.Fields(1).AsString();
+        e.account = query.Fields(2).AsString();
+        e.symbol = query.Fields(3).AsString();
+        e.action = query.Fields(4).AsString();
+        e.quantity = query.Fields(6).AsFloat();
+        e.price = query.Fields(7).AsFloat();
+        rows << e;
+    }
+    return rows;
 }
 
 void OrderServerSimulator::writeDatabase(TestDatabase& database) const {
@@ -1149,6 +1210,18 @@ bool OrderServerSimulator::refuseByCheck(const Record& order) {
                        {464, QStringLiteral("0")},
                        {25, QStringLiteral("Odd lot order")}},
                       {});
+    if (refuseUncoveredSales && order.value(11) == QLatin1String("1") &&
+        order.value(101).toInt() != 1) {
+        const int type = instrument(order).productType;
+        const double sellable =
+            type != 2 && type != 3 ? sellableQuantity(order.value(10), order) : 0;
+        if (type != 2 && type != 3 && number(order, 4) > sellable + 1e-9)
+            return refuse({{39, QStringLiteral("-5")},
+                           {464, QStringLiteral("-50002")},
+                           {25, QStringLiteral("Short sell: the account holds %1 to sell")
+                                    .arg(num(std::max(0.0, sellable)))}},
+                          {});
+    }
     for (const Refusal& r : m_refusals) {
         if ((!r.account.isEmpty() && r.account != order.value(10)) ||
             (!r.symbol.isEmpty() && r.symbol != order.value(0)))
@@ -1156,6 +1229,22 @@ bool OrderServerSimulator::refuseByCheck(const Record& order) {
         return refuse(r.pairs, r.extra);
     }
     return false;
+}
+
+double OrderServerSimulator::sellableQuantity(const QString& accountId, const Record& order) {
+    // The book as the fills keep it: the login may spell the account otherwise.
+    QString owner = accountId;
+    for (auto it = m_book.cbegin(); it != m_book.cend(); ++it)
+        if (it.key().compare(accountId, Qt::CaseInsensitive) == 0 &&
+            it.value().contains(order.value(0)))
+            owner = it.key();
+    const Instrument contract = instrument(order);
+    double held = startedHolding(owner, order, contract.contractSize, MarginRates(), false).qty;
+    for (const Record& r : std::as_const(m_orders))
+        if (working(r) && r.value(11) == QLatin1String("1") && r.value(0) == order.value(0) &&
+            r.value(10).compare(accountId, Qt::CaseInsensitive) == 0)
+            held -= number(r, 4) - number(r, 34);
+    return held;
 }
 
 void OrderServerSimulator::addTrade(const Record& pairs) {
@@ -1829,7 +1918,8 @@ void OrderServerSimulator::joinMarket() {
 
 void OrderServerSimulator::matchRound() {
     // The generated accounts trade on through the day, one fill every few rounds.
-    if (!m_generatedAccounts.isEmpty() && ++m_generatedRound % 4 == 0)
+    if (!m_generatedAccounts.isEmpty() && generatedFillRounds > 0 &&
+        ++m_generatedRound % generatedFillRounds == 0)
         generatedFill();
     // Each scripted rate move happens once, on the first round.
     const QMap<QString, QString> moves = std::exchange(m_rateMoves, {});
@@ -2018,8 +2108,20 @@ void OrderServerSimulator::generateAccounts(const QStringList& words) {
             m_generatedSymbols.append({f.at(0), f.at(2), f.at(3), f.at(1).toDouble(),
                                        f.value(4) == QLatin1String("once")});
     }
+    // The fee rows of the user's first account of the file: the generated accounts pay what
+    // the server charges everyone, and their views show those charges.
+    QList<Record> feeRows;
+    const QString model = m_accounts.value(users.first()).value(0);
+    for (const QueryRow& q : std::as_const(m_queries))
+        if (q.name == QLatin1String("LoadCommissionNFee") && !model.isEmpty() &&
+            q.attrs.value(10) == model)
+            feeRows << q.attrs;
     for (int i = 1; i <= count; ++i) {
         const QString account = prefix + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+        for (Record fee : std::as_const(feeRows)) {
+            fee.insert(10, account);
+            m_queries.append({QStringLiteral("LoadCommissionNFee"), fee});
+        }
         m_generatedAccounts << account;
         for (const QString& user : users)
             if (!m_accounts[user].contains(account))
@@ -2040,6 +2142,34 @@ void OrderServerSimulator::generateAccounts(const QStringList& words) {
                         {"margin_type", QStringLiteral("0")}})
             row.insert(QString::fromLatin1(k), v);
         m_databaseRows.append({QStringLiteral("Customer_File"), row});
+        // The same start for the executive and the internet client, who ask for it by the
+        // user's account rows and balance rows rather than from the desk's database.
+        const QString cash = row.value(QStringLiteral("Cash_Bal")).toString();
+        const QString limit = row.value(QStringLiteral("limit")).toString();
+        for (const QString& user : users)
+            m_queries.append(
+                {QStringLiteral("LoadUserAccounts"), Record{{13, user},
+                                                            {10, account},
+                                                            {220, QStringLiteral("1")},
+                                                            {200, given},
+                                                            {201, family},
+                                                            {203, given + u' ' + family},
+                                                            {209, limit},
+                                                            {210, cash},
+                                                            {212, limit},
+                                                            {213, cash},
+                                                            {214, QStringLiteral("0")},
+                                                            {216, QStringLiteral("C")},
+                                                            {218, QStringLiteral("0")}}});
+        m_queries.append({QStringLiteral("LoadCurrencyBal"), Record{{13, users.first()},
+                                                                    {10, account},
+                                                                    {23, QStringLiteral("HKD")},
+                                                                    {186, cash},
+                                                                    {156, cash},
+                                                                    {185, limit},
+                                                                    {203, limit},
+                                                                    {205, cash},
+                                                                    {206, limit}}});
         int s = 0;
         for (const Generated& g : std::as_const(m_generatedSymbols)) {
             const bool future = g.exchange == QLatin1String("HKFE");
@@ -2049,7 +2179,11 @@ void OrderServerSimulator::generateAccounts(const QStringList& words) {
             const double step = future ? 1 : (g.price >= 100 ? 0.2 : 0.05);
             const double price = g.price + step * ((i + s) % 7 - 3);
             const QString no = QStringLiteral("G%1").arg(m_next++);
-            const QString time = QTime(9, 30).addSecs(60 * (i + 7 * s)).toString(QStringLiteral("hh:mm:ss"));
+            // The opening fills are the day's first, from the futures' opening at 09:15, two
+            // seconds apart (fitted under the clock with the fixture's own).
+            const QString time = QTime(9, 15)
+                                     .addSecs(2 * ((i - 1) * int(m_generatedSymbols.size()) + s))
+                                     .toString(QStringLiteral("HH:mm:ss"));
             Record order = generatedOrder(no, g, account, side, qty, price, time);
             order.insert(5, QStringLiteral("3"));
             order.insert(34, num(qty));

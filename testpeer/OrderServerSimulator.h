@@ -76,6 +76,15 @@ public:
     Record account(const QString& accountId) const;
     // What a client that opens the item or list of the name receives now.
     QList<Record> recordsOf(const QString& name) const;
+    // The rows the server answers a custom query of the name from (fixture and generated
+    // alike), before the request's parameters narrow them.
+    QList<Record> queryRows(const QString& name) const {
+        QList<Record> rows;
+        for (const QueryRow& q : m_queries)
+            if (q.name == name)
+                rows << q.attrs;
+        return rows;
+    }
     // Told every item record the server publishes, after its own subscribers have it (another
     // server of the demo that distributes the same items follows them through it).
     std::function<void(const QString& name, const Record& record)> onPublished;
@@ -183,6 +192,12 @@ public:
     // of their quantity.
     void joinMarket();
 
+    // Moves the times of day of the records the fixtures gave (orders, exchange orders,
+    // trades) that stand later than the market's clock `now` under it (fitUnderClock): a
+    // server starting on a clock earlier than its fixture's day shows no fill the exchange
+    // has not made yet. Called once the fixtures are in, before the database is written.
+    void fitDayUnderClock(const QTime& now);
+
     // Rows of the orders, sub-orders and trades are written to it as they change.
     void attachDatabase(TestDatabase* database) { m_database = database; }
     // Writes the fixture's records into the database.
@@ -255,6 +270,14 @@ public:
     // pCode and opflag in 487, and on the ITS socket the user's password 510); one that
     // does not is refused with the missing stamp as its remark.
     bool checkStamps = false;
+    // On: a sale of shares past what the account holds (its start of day moved by the day's
+    // fills, less what its working sales still offer) that is not marked a short sale (101)
+    // is refused as a short sale (error -5), which brings up the client's short-sell
+    // question; the user's resend for approval (status 5) or direct passes.
+    bool refuseUncoveredSales = false;
+    // Match rounds between two fills of the generated accounts' own trading (0: none); a test
+    // that reads figures stops it, so the accounts stand still while they are read.
+    int generatedFillRounds = 4;
     // On: the order server of internet clients, whose user's order list (ORD_<user>) holds
     // only the orders of the account that bears the user's id; off: every order the user
     // placed, on any account, as the dealing desk's and the executives' server keeps them.
@@ -325,6 +348,15 @@ public:
     QList<Record> trades() const { return m_trades; }
     // The cross orders of the brokers, as they stand.
     Record crossOrder(const QString& exchNo) const { return m_crossOrders.value(exchNo); }
+    // One row of the day's audit trail in the attached database: what was done to an order
+    // ("ADD", "CHG", "CXL", "TRD"), when (the market's clock) and by whom.
+    struct AuditEntry {
+        QString time, orderNo, account, symbol, action, user;
+        double quantity = 0, price = 0;
+    };
+    // The day's rows of the orders of these users (any letter case; none: every user), oldest
+    // first; none without a database.
+    QList<AuditEntry> dayAuditTrail(const QStringList& users) const;
     // Orders waiting for their trigger, time or parent.
     QStringList waitingOrders() const { return m_conditional.keys(); }
     // The order commands received on either socket, in order.
@@ -553,6 +585,8 @@ private:
     QString exchangeNoOf(const QString& orderNo) const;
     void fill(Record& order, double qty, double price);
     bool refuseByCheck(const Record& order);
+    // What of the shares the account holds no working sale of it already offers.
+    double sellableQuantity(const QString& accountId, const Record& order);
     bool overApprovalLimit(const Record& order) const;
     void addTrade(const Record& pairs);
     // "trdMove|15|<from>|6|<to>|13|<user>|": the fills of one order move onto another of the

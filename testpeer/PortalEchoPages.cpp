@@ -1,10 +1,12 @@
 #include "PortalEchoPages.h"
 
 #include "HttpServer.h"
+#include "OrderServerSimulator.h"
 
 #include "rtCodePage.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QRegularExpression>
 #include <QUrlQuery>
@@ -37,9 +39,9 @@ QByteArray fieldRows(const QByteArray& text) {
     return rows;
 }
 
-// The user a portal request names, from its form or its query: the views name it in fields
-// of their own.
-QString requestUser(const Request& request) {
+// The users a portal request names, from its form or its query: the views name the user in
+// fields of their own; the reports name the user first, then the members under him.
+QStringList requestUsers(const Request& request) {
     for (const QByteArray& text : {request.body, request.query.toLatin1()})
         for (const QByteArray& pair : text.split('&')) {
             const int eq = int(pair.indexOf('='));
@@ -48,17 +50,17 @@ QString requestUser(const Request& request) {
             const QString name = decodeFormValue(pair.left(eq)).toLower();
             if (name == QLatin1String("account") || name == QLatin1String("acct") ||
                 name == QLatin1String("usercode") || name == QLatin1String("userid"))
-                return decodeFormValue(pair.mid(eq + 1));
-            // The reports name the user first, then the members under him.
+                return {decodeFormValue(pair.mid(eq + 1))};
             if (name == QLatin1String("usermembers"))
-                return decodeFormValue(pair.mid(eq + 1)).section(u',', 0, 0);
+                return decodeFormValue(pair.mid(eq + 1)).split(u',', Qt::SkipEmptyParts);
         }
-    return QString();
+    return {};
 }
 
 }  // namespace
 
-QByteArray portalContentPage(const QString& folder, const QString& key, const Request& request) {
+QByteArray portalContentPage(const QString& folder, const QString& key, const Request& request,
+                             const PortalRows& rows) {
     static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_]+$"));
     if (!name.match(key).hasMatch())
         return QByteArray();
@@ -66,16 +68,45 @@ QByteArray portalContentPage(const QString& folder, const QString& key, const Re
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     QString page = QString::fromUtf8(file.readAll());
-    return page.replace(QStringLiteral("{user}"), requestUser(request).toHtmlEscaped()).toUtf8();
+    const QStringList users = requestUsers(request);
+    page.replace(QStringLiteral("{user}"), users.value(0).toHtmlEscaped());
+    if (page.contains(QLatin1String("{rows}")))
+        page.replace(QStringLiteral("{rows}"),
+                     rows ? QString::fromUtf8(rows(key, users)) : QString());
+    return page.toUtf8();
 }
 
-void bindPortalPages(HttpServer& http, const QString& folder) {
-    http.setRoutePrefix(QStringLiteral("/portal/"), [folder](const Request& request) {
+void bindPortalPages(HttpServer& http, const QString& folder, PortalRows rows) {
+    http.setRoutePrefix(QStringLiteral("/portal/"), [folder, rows](const Request& request) {
         const QString key = request.path.mid(int(qstrlen("/portal/")));
-        const QByteArray page = portalContentPage(folder, key, request);
+        const QByteArray page = portalContentPage(folder, key, request, rows);
         return page.isEmpty() ? Response::text("no such page\n", 404, "text/plain")
                               : Response::text(page, 200, "text/html; charset=utf-8");
     });
+}
+
+PortalRows orderAuditRows(const OrderServerSimulator& orders) {
+    return [&orders](const QString& key, const QStringList& users) {
+        if (key != QLatin1String("ORDAuditRptURL"))
+            return QByteArray();
+        static const QHash<QString, QString> actions{
+            {QStringLiteral("ADD"), QStringLiteral("Add")},
+            {QStringLiteral("CHG"), QStringLiteral("Change")},
+            {QStringLiteral("CXL"), QStringLiteral("Cancel")},
+            {QStringLiteral("TRD"), QStringLiteral("Fill")}};
+        const auto cell = [](const QString& text) {
+            return "<td>" + text.toHtmlEscaped().toUtf8() + "</td>";
+        };
+        const auto figure = [](double value) { return QString::number(value, 'g', 12); };
+        QByteArray html;
+        for (const OrderServerSimulator::AuditEntry& e : orders.dayAuditTrail(users))
+            html += "<tr>" + cell(e.time) + cell(e.orderNo) + cell(e.account) + cell(e.symbol) +
+                    cell(actions.value(e.action, e.action)) + cell(figure(e.quantity)) +
+                    cell(e.price > 0 ? figure(e.price) : QString()) + cell(e.user) + "</tr>\n";
+        return html.isEmpty()
+                   ? QByteArray("<tr><td colspan=\"8\">No order changes today.</td></tr>\n")
+                   : html;
+    };
 }
 
 QByteArray portalEchoPage(const QString& key, const Request& request) {

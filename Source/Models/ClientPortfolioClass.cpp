@@ -18,7 +18,7 @@ bool cancelled(const TzubTrade& trade) {
 }  // namespace
 
 bool TClientPortfolioClass::IsClientOrder(const TzubOrder* order) const {
-    if (!order || order->account != AccountID)
+    if (!order || !IsOwnAccount(order->account))
         return false;
     const QString login = LoginUser()();
     const bool transfer = std::fabs(order->price) <= 1e-6 && IsTransferSource(order->orderSource);
@@ -44,13 +44,13 @@ TPositionDataClass* TClientPortfolioClass::clientRow(const QString& key, bool is
 }
 
 void TClientPortfolioClass::AddOrder(TzubOrder* order) {
-    if (order && order->account == AccountID && IsClientOrder(order))
+    if (order && IsOwnAccount(order->account) && IsClientOrder(order))
         ReplayClientTrades(order);
     TPortfolioClass::AddOrder(order);
 }
 
 void TClientPortfolioClass::AddExchOrder(TexchOrder* exchOrder) {
-    if (exchOrder && exchOrder->account == AccountID)
+    if (exchOrder && IsOwnAccount(exchOrder->account))
         if (TZUBOrderBaseList* list = TZUBOrderBaseList::GetInstance())
             if (const TzubOrder* order = list->getOrderByOrderNum(exchOrder->zubOrderNo);
                 order && IsClientOrder(order))
@@ -60,7 +60,7 @@ void TClientPortfolioClass::AddExchOrder(TexchOrder* exchOrder) {
 
 void TClientPortfolioClass::AddTrade(TzubTrade* trade, TzubOrder* order) {
     TPortfolioClass::AddTrade(trade, order);
-    if (!trade || trade->account != AccountID)
+    if (!trade || !IsOwnAccount(trade->account))
         return;
     TZUBOrderBaseList* list = TZUBOrderBaseList::GetInstance();
     const TexchOrder* exchOrder = list ? list->getExchOrder(trade->exchNo) : nullptr;

@@ -158,7 +158,7 @@ const TReplayIndex& TPortfolioClass::ReplayIndex() {
 
 bool TPortfolioClass::IsOwnUserOrder(const TzubOrder* order) const {
     // The session spells the login in capitals; records keep the user id as entered.
-    return order && order->account == AccountID && !order->user.isEmpty() &&
+    return order && IsOwnAccount(order->account) && !order->user.isEmpty() &&
            order->user.compare(LoginUser()(), Qt::CaseInsensitive) == 0;
 }
 
@@ -183,7 +183,7 @@ bool TPortfolioClass::CountsForPending(const TzubOrder* order) {
 }
 
 void TPortfolioClass::AddOrder(TzubOrder* order) {
-    if (!order || order->account != AccountID)
+    if (!order || !IsOwnAccount(order->account))
         return;
     m_replayValid = false;
     ++m_records;
@@ -222,7 +222,7 @@ void TPortfolioClass::AddOrder(TzubOrder* order) {
 }
 
 void TPortfolioClass::AddExchOrder(TexchOrder* exchOrder) {
-    if (!exchOrder || exchOrder->account != AccountID)
+    if (!exchOrder || !IsOwnAccount(exchOrder->account))
         return;
     m_replayValid = false;
     ++m_records;
@@ -371,7 +371,7 @@ void TPortfolioClass::applyTrade(const TzubTrade& trade, const TzubOrder* order,
 }
 
 void TPortfolioClass::AddTrade(TzubTrade* trade, TzubOrder* order) {
-    if (!trade || trade->account != AccountID)
+    if (!trade || !IsOwnAccount(trade->account))
         return;
     m_replayValid = false;
     ++m_records;

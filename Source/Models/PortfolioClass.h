@@ -155,6 +155,11 @@ public:
     // What a refresh pass reads of every portfolio lies together, from the account to the
     // price items: the pass reaches each portfolio cold, and these lines are asked for at once.
     QString AccountID;
+    // Whether a record names this account: the servers compare account ids without regard to
+    // case (an order of "demo" is DEMO's), so its holdings go where its cash went.
+    bool IsOwnAccount(const QString& account) const {
+        return account.compare(AccountID, Qt::CaseInsensitive) == 0;
+    }
     TPositionListClass Positions, BODPositions, TradePositions;
     bool Dirty = false;
 

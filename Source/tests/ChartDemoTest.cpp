@@ -2,6 +2,9 @@
 // as a click opens it, it shows the first member of the index's group list (its first
 // futures contract) with its history drawn.
 #include "Kx2StartUp.h"
+#include "Kx2ApplicationProfile.h"
+#include "UserConfigMgr.h"
+#include "zubIni.h"
 #include "DemoStartUpTest.h"
 #include "FormChild.h"
 #include "Kx2MainForm.h"
@@ -15,6 +18,7 @@
 #include "WebChartPage.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QNetworkAccessManager>
@@ -81,8 +85,13 @@ int upPixels(const QImage& image) {
     return n;
 }
 
-TEST_F(ChartDemoTest, ProfessionalChartDrawsTheFirstIndexGroupMembersCandles) {
-    prepare(QByteArray());
+// The desk's and the executive's chart alike: the chart draws itself from the demo's price and
+// history servers.
+class ChartModesDemoTest : public kx2startup::DemoStartUpTest,
+                           public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ChartModesDemoTest, ProfessionalChartDrawsTheFirstIndexGroupMembersCandles) {
+    prepare(QByteArray(GetParam()));
     kx2startup::answerLogin();
     bool opened = false;
     QString symbol;
@@ -99,6 +108,10 @@ TEST_F(ChartDemoTest, ProfessionalChartDrawsTheFirstIndexGroupMembersCandles) {
         if (openChartFromMenu(form, opened))
             return false;
         if (TKx2VintrelFrm* view = openChart(form)) {
+            if (!view->Chart()) {
+                form->close();  // a web page in place of the chart
+                return true;
+            }
             symbol = view->Chart()->Symbol();
             records = view->Chart()->Plotted().RecordCount();
             pixels = candlePixels(view->Chart());
@@ -111,6 +124,11 @@ TEST_F(ChartDemoTest, ProfessionalChartDrawsTheFirstIndexGroupMembersCandles) {
     EXPECT_GT(records, 100);  // weekly bars over five years
     EXPECT_GT(pixels, 50);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, ChartModesDemoTest, ::testing::Values("", "ae"),
+                         [](const auto& info) {
+                             return std::string(*info.param ? info.param : "desk");
+                         });
 
 // The close of the latest shown record of the price panel; 0 without one.
 double lastShownClose(TVintrel* chart) {
@@ -183,6 +201,24 @@ TEST_F(ChartDemoTest, ATypedSymbolIsChartedAndNamedAtOnceInAWindowOnTheScreen) {
 TEST_F(ChartDemoTest, TheAccountExecutiveSeesTheSignedWebChartOfTheSymbolTyped) {
     prepare("ae");
     ASSERT_FALSE(day.webChartKeys.signingKey.isEmpty());
+    // The demo's executive draws the chart itself; an installation of a web chart service
+    // names the service's page, as this one does with the demo's.
+    {
+        QFile ini(day.dir.filePath(QStringLiteral("zub.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        QByteArray text = ini.readAll();
+        ini.close();
+        ASSERT_TRUE(text.contains("\n;ChartURL="));
+        text.replace("\n;ChartURL=", "\nChartURL=");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(text);
+        ini.close();
+        // Read again as the program reads its settings before the login.
+        zubIniReset();
+        TUserConfigMgr::SetInstance(
+            std::make_unique<TUserConfigMgr>(day.dir.filePath(QStringLiteral("user"))));
+        TKx2ApplicationProfile::SetInstance(std::make_unique<TKx2ApplicationProfile>());
+    }
     kx2startup::answerLogin();
     bool opened = false, typed = false, web = false;
     QString location;
@@ -211,8 +247,10 @@ TEST_F(ChartDemoTest, TheAccountExecutiveSeesTheSignedWebChartOfTheSymbolTyped) 
         TKx2VintrelFrm* view = openChart(form);
         if (view && !typed) {
             web = view->WebChart() != nullptr;
-            if (!web)
+            if (!web) {
+                form->close();  // the test fails, the desk ends
                 return true;
+            }
             // Typed as the user types it, then Enter.
             QLineEdit* box = view->WebChart()->SymbolBox()->lineEdit();
             box->setText(QStringLiteral("5"));

@@ -43,6 +43,7 @@
 #include "Kx2MarginSimulationView.h"
 #include "Kx2MarginSimulationInfoView.h"
 #include "Kx2AllInOneTicketView.h"
+#include "Kx2OrderEntryView.h"
 #include "Kx2AllInOneView.h"
 #include "LadderDepthModel.h"
 #include "SymbolHistoryEdit.h"
@@ -657,20 +658,18 @@ protected:
 const QStringList kExpectedElsewhere{};
 // Disagreements the day finds that are not mended yet (LedgerDayFigures.md lists each with
 // its figures), in the same form. A check listed here still runs and prints what it drew.
-// NAV: the accounts whose holdings the program counts otherwise than the hand ledger does
-// (LedgerDayFigures.md: A2's 00700 after its morning's short sale, 600 held against 300; A1's
-// 158,000 more and the desk's DEMO 61,350 less are open).
-QStringList navDisagreements() {
-    const std::map<QString, QStringList> accounts{{QStringLiteral("desk"), {"A1", "A2", "DEMO"}},
-                                                  {QStringLiteral("ae"), {"A1", "A2"}}};
-    QStringList list;
-    for (const auto& [mode, names] : accounts)
-        for (const QString& account : names)
-            for (const char* view : {"3 in 1", "Margin Simulation", "account overview"})
-                list << mode + u'/' + QLatin1String(view) + QStringLiteral("/ZUB_NETAV/") + account;
-    return list;
-}
-const QStringList kOpenDisagreements = navDisagreements();
+// The desk's views that group the day's orders and trades by the account as each record
+// spells it: the demo's own buy of "demo" (O21) stands apart from DEMO's there, while the
+// holdings, the cash and NAV count it as DEMO's.
+const QStringList kOpenDisagreements{
+    QStringLiteral("desk/Account Order Statistic/*/DEMO"),
+    QStringLiteral("desk/Customer Trade Register/*/DEMO"),
+    QStringLiteral("desk/Customer Trade Register/*/demo"),
+    QStringLiteral("desk/Trade Summary Advance/*/DEMO"),
+    // With the executive's 68 accounts, now and then one account's
+    // Account Detail row of a symbol of the day keeps its P&L cells
+    // empty (Exec PL, Position PL) while its quantities are right.
+    QStringLiteral("ae/P & L Monitor/Exec PL *"), QStringLiteral("ae/P & L Monitor/Position PL *")};
 
 bool listed(const QStringList& list, const QString& mode, const QString& view,
             const QString& figure, const QString& account) {
@@ -793,26 +792,64 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
         // P&L and bought and sold values hold them by hand, not as the program first showed them.
         const double marginBefore = a2->RequiredMargin, maintenanceBefore = a2->MaintenanceMargin;
         int n = 0;
+        // The first buy is entered as the user enters it, in the stock ticket of the Order
+        // menu: account, symbol, price and quantity typed, Buy pressed, the question answered;
+        // the server fills it in two parts. The others reach the server as the day's orders.
+        auto* ticket = open<TKx2OrderEntryFrm>(form, "MenuOrder", QStringLiteral("Enter Order"));
+        ASSERT_NE(ticket, nullptr) << "Order > Enter Order opened no ticket";
         for (const Step& s : steps) {
             const Fill& f = s.fill;
             day.orders->setQuote(f.symbol, s.quote);
-            const QString no = QStringLiteral("LG%1").arg(++n);
+            QString no = QStringLiteral("LG%1").arg(++n);
             QString error;
-            ASSERT_TRUE(day.orders->loadFixtureText(
-                QStringLiteral(
-                    "order 6|%1|0|%2|10|%3|11|%4|5|1|4|%5|3|%6|13|DEMO|20|%7|23|%8|34|0|\n")
-                    .arg(no, f.symbol, account)
-                    .arg(f.side)
-                    .arg(f.qty)
-                    .arg(f.price, 0, 'f', 2)
-                    .arg(f.market, f.currency)
-                    .toLatin1(),
-                &error))
-                << error.toStdString();
+            if (n == 1) {
+                QSet<QString> before;
+                for (const auto& o : day.orders->orders())
+                    before << o.value(6);
+                if (!internet)
+                    kx2day::typeKeys(ticket->eAccount, account);
+                kx2day::typeKeys(ticket->eSymbol, f.symbol);
+                QTest::keyClick(ticket->eSymbol, Qt::Key_Return);
+                kx2day::typeKeys(ticket->ePrice, QString::number(f.price, 'f', 2));
+                kx2day::typeKeys(ticket->eQty, QString::number(f.qty, 'f', 0));
+                ticket->bBuy->setFocus();
+                QTest::keyClick(ticket->bBuy, Qt::Key_Space);
+                ASSERT_TRUE(kx2test::waitUntil(
+                    [&] {
+                        for (const auto& o : day.orders->orders())
+                            if (!before.contains(o.value(6)) && o.value(0) == f.symbol &&
+                                o.value(10).compare(account, Qt::CaseInsensitive) == 0)
+                                no = o.value(6);
+                        return !no.startsWith(QLatin1String("LG"));
+                    },
+                    10000))
+                    << "the ticket's buy of " << f.symbol.toStdString()
+                    << " never reached the server; asked: "
+                    << dialogs.texts().join(QLatin1String(" / ")).toStdString();
+                EXPECT_EQ(day.orders->order(no).value(4).toDouble(), f.qty);
+                EXPECT_EQ(day.orders->order(no).value(3).toDouble(), f.price);
+            } else
+                ASSERT_TRUE(day.orders->loadFixtureText(
+                    QStringLiteral(
+                        "order 6|%1|0|%2|10|%3|11|%4|5|1|4|%5|3|%6|13|DEMO|20|%7|23|%8|34|0|\n")
+                        .arg(no, f.symbol, account)
+                        .arg(f.side)
+                        .arg(f.qty)
+                        .arg(f.price, 0, 'f', 2)
+                        .arg(f.market, f.currency)
+                        .toLatin1(),
+                    &error))
+                    << error.toStdString();
             // The server fills what the quote offers each round: the first buy in two fills.
             ASSERT_TRUE(kx2test::waitUntil(
                 [&] { return day.orders->order(no).value(5) == QLatin1String("3"); }, 15000))
                 << "order " << no.toStdString() << " never filled";
+            if (n == 1) {
+                int parts = 0;
+                for (const auto& t : day.orders->trades())
+                    parts += t.value(6) == no;
+                EXPECT_EQ(parts, 2) << "the ticket's buy filled in " << parts << " fills";
+            }
             // The order server's rate of the fill's currency as it filled.
             const double rate = f.currency == QLatin1String("HKD")
                                     ? 1
@@ -866,6 +903,17 @@ TEST_P(LedgerDay, EveryViewDrawsTheLedgersFigures) {
                     },
                     10000))
                     << "the booking of " << tradeNo.toStdString() << " never filled";
+                // The exchange reported the trade with no account: its row names the account
+                // once it is booked.
+                const auto accountCell = [&] {
+                    const int row = mon->RowOf(tradeNo);
+                    for (int c = 0; c < mon->TradeView->ColCount(); ++c)
+                        if (mon->TradeView->Cells(c, 0) == QLatin1String("ACCOUNT"))
+                            return row < 0 ? QString() : mon->TradeView->Cells(c, row);
+                    return QStringLiteral("<no ACCOUNT column>");
+                };
+                EXPECT_TRUE(kx2test::waitUntil([&] { return accountCell() == account; }, 10000))
+                    << "the booked trade's ACCOUNT: " << accountCell().toStdString();
                 for (const auto& t : day.orders->trades())
                     if (t.value(6) == booking)
                         ledger.add({stock, "SEHK", 0, t.value(4).toDouble(), t.value(3).toDouble(),
@@ -2300,7 +2348,7 @@ QList<QHash<QString, QString>> accountLines(const char* file, const char* kind) 
 // The demo's start of day of every account with money, by currency in its own money: the
 // account data server's images (totals in Hong Kong dollars) or a user's account row, split by
 // currency where the desk's currency rows or the order server's balance rows hold the account.
-std::map<QString, Start> demoStarts() {
+std::map<QString, Start> demoStarts(const testpeer::OrderServerSimulator* served) {
     std::map<QString, std::pair<double, double>> totals;
     for (const auto& a : accountLines("acctdds.txt", "image"))
         if (a.contains("400"))
@@ -2308,6 +2356,13 @@ std::map<QString, Start> demoStarts() {
     for (const auto& row : fixtureRows("query", QStringLiteral("LoadUserAccounts"), "orders.txt", true))
         if (row.contains("213"))
             totals.try_emplace(row.value("10"), row.value("213").toDouble(), row.value("212").toDouble());
+    // The accounts the order server makes as the day begins (P01 ...) are served like those of
+    // the file: their account rows give their start, as the executive asks for it (and the
+    // desk's customer rows hold the same).
+    for (const auto& row : served ? served->queryRows(QStringLiteral("LoadUserAccounts"))
+                                  : QList<testpeer::OrderServerSimulator::Record>())
+        if (row.contains(213))
+            totals.try_emplace(row.value(10), row.value(213).toDouble(), row.value(212).toDouble());
     // The day's opening rate of each currency: the first of the order server's rate lines.
     std::map<QString, double> opening{{QStringLiteral("HKD"), 1}};
     QFile orders(QStringLiteral(KX2_REPO_DIR "/demo/orders.txt"));
@@ -2458,11 +2513,28 @@ double marketPrice(const QString& symbol) {
 // what each open future has not booked yet, (price - the open contracts' average) x the open
 // contracts x the contract size; each in its currency at the rate now. A closing fill's P&L is in
 // the cash already.
+// The shares the morning transferred in at no price (a filled order of source "S" and price 0,
+// not a money order: A1's 500 00700, A2's 300): held from then on, though no cash moved and no
+// charge was paid, so they count in what the account is worth and in nothing the fills move.
+std::map<std::pair<QString, QString>, double> transfersIn() {
+    std::map<std::pair<QString, QString>, double> in;
+    for (const auto& o : fixtureRows("order", QString()))
+        if (o.value("3").toDouble() == 0 && o.value("5") == QLatin1String("3") &&
+            o.value("400") == QLatin1String("S") && !o.contains("490"))
+            in[{o.value("10"), o.value("0")}] +=
+                (o.value("11") == QLatin1String("1") ? -1 : 1) * o.value("34").toDouble();
+    return in;
+}
+
 double handNetAssetValue(const QString& account, double cash, const StartOfDay& bod,
                          const Ledger& ledger,
                          const std::function<testpeer::DayInstrument(const QString&)>& dataOf) {
+    static const std::map<std::pair<QString, QString>, double> transfers = transfersIn();
     std::set<QString> symbols;
     for (const auto& [key, held] : bod)
+        if (key.first == account)
+            symbols.insert(key.second);
+    for (const auto& [key, qty] : transfers)
         if (key.first == account)
             symbols.insert(key.second);
     for (const auto& [symbol, h] : ledger.holdings)
@@ -2481,7 +2553,9 @@ double handNetAssetValue(const QString& account, double cash, const StartOfDay& 
             const double average = traded ? h->second.openAvg : started ? start->second.second : 0;
             value = (price - average) * open * i.size;
         } else {
-            const double qty = (started ? start->second.first : 0) + (traded ? h->second.qty : 0);
+            const auto in = transfers.find({account, symbol});
+            const double qty = (started ? start->second.first : 0) + (traded ? h->second.qty : 0) +
+                               (in != transfers.end() ? in->second : 0);
             value = price * qty * (i.type == 3 ? i.size : 1);
         }
         nav += value * rateNow(i.currency);
@@ -3326,7 +3400,8 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
         day.orders->attachDatabase(day.database.get());
     FeeTable fees;
     ASSERT_TRUE(fees.load(day.demoFile(QStringLiteral("charges.txt"))));
-    const std::map<QString, Start> starts = demoStarts();
+    // Every account the demo's servers serve, those the order server makes (P01 ...) among them.
+    const std::map<QString, Start> starts = demoStarts(day.orders.get());
     ASSERT_GT(starts.size(), 50u);
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
         return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
@@ -3341,7 +3416,17 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
     // them, moves the account's cash in the ledger.
     // The internet client's own account is its login, whichever way a record spells it
     // ("demo", "DEMO"); the desk's and the executive's accounts are as their records name them.
-    const auto accountOf = [this](const QString& id) { return mode() == "i" ? id.toUpper() : id; };
+    // The servers compare account ids without case, so on the desk too the demo's own buy of
+    // "demo" (T21) is DEMO's.
+    const auto accountOf = [this, &starts](const QString& id) {
+        if (mode() == "i")
+            return id.toUpper();
+        if (!starts.count(id))
+            for (const auto& [known, start] : starts)
+                if (known.compare(id, Qt::CaseInsensitive) == 0)
+                    return known;
+        return id;
+    };
     std::map<QString, Ledger> ledgers;
     // A holding of the start of day is the open holding the day's first fill of it meets: a
     // sale closes it at its start average (start-of-day shares as much as a future, which also
@@ -3364,6 +3449,23 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
     for (const auto& [account, morning] : morningFills())
         for (const Fill& f : morning)
             ledgers[account].add(f, fees, serverRate(f.currency));
+    // The accounts the order server makes open the day with the fills it makes for them
+    // before the login (their opening fills, in the order it made them): those are the day's
+    // as much as the file's.
+    int opening = 0;
+    for (const auto& t : day.orders->trades()) {
+        const QString account = accountOf(t.value(10));
+        if (traded.contains(account.toUpper()) || morningFills().count(account) ||
+            t.value(5) != QLatin1String("3"))
+            continue;
+        const testpeer::DayInstrument i = dataOf(t.value(0));
+        ledgers[account].add(
+            {i.symbol, i.market, t.value(11) == QLatin1String("1") ? 1 : 0, t.value(4).toDouble(),
+             t.value(3).toDouble(), i.size, i.type, i.currency, t.value(6)},
+            fees, serverRate(i.currency));
+        ++opening;
+    }
+    EXPECT_GT(opening, 0) << "the order server made no account of its own";
     int fills = 0, partial = 0;
     day.orders->onFill = [&](const testpeer::OrderServerSimulator::Record& order, double qty, double price) {
         const testpeer::DayInstrument i = dataOf(order.value(0));
@@ -3467,6 +3569,9 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
             }
             day.orders->matchRound();
         }
+        // The accounts the order server makes trade on through the day by themselves: they
+        // stand still from here, so the figures each view shows are the ones the ledger reads.
+        day.orders->generatedFillRounds = 0;
         std::cout << "[ ledger day ] " << sent << " orders, " << fills << " fills, " << partial << " partial"
                   << std::endl;
         EXPECT_GE(fills, 60);

@@ -764,6 +764,8 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
                 for (int r = grid->FixedRows(); r < grid->RowCount(); ++r)
                     for (int c = 0; c < grid->ColCount(); ++c)
                         if (drawnText(grid->Cells(c, r)).trimmed() == client) {
+                            // Scrolled to, as the user scrolls down the executive's long list.
+                            grid->setTopRow(r);
                             const QPoint at = grid->CellRect(c, r).center();
                             QTest::mouseClick(grid, Qt::LeftButton, {}, at);
                             QTest::mouseDClick(grid, Qt::LeftButton, {}, at);

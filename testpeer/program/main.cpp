@@ -232,6 +232,11 @@ int main(int argc, char** argv) {
                                         {45, QStringLiteral("2288")}});
             });
         }
+        // The fixture's day as far as the market's clock has come.
+        orders->fitDayUnderClock(rt::Clock::exchangeNow().time());
+        // A sale past the account's holding asks the short-sell question, as the broker's
+        // server refuses it until the user confirms.
+        orders->refuseUncoveredSales = true;
         orders->writeDatabase(*orderDatabase);
         // The desk's customers, balances and start-of-day positions, one file per table.
         if (QFileInfo(folder.filePath("zubdata")).isDir()) {
@@ -247,7 +252,8 @@ int main(int argc, char** argv) {
             testpeer::AllocationDesk desk;
             QString error;
             if (desk.load(folder.filePath("pta/block_trades.txt"), &error))
-                desk.write(*orderDatabase, rt::Clock::now().date().toString("yyyy-MM-dd"));
+                desk.write(*orderDatabase, rt::Clock::now().date().toString("yyyy-MM-dd"),
+                           rt::Clock::exchangeNow().time());
             else
                 fprintf(stderr, "testpeer: %s\n", qPrintable(error));
         }
@@ -481,7 +487,9 @@ int main(int argc, char** argv) {
         // The risk-analysis page the external portfolio views post the client's holdings to.
         testpeer::bindRiskAnalysisPage(http);
         // The broker's portal pages, each a page of the broker's content.
-        testpeer::bindPortalPages(http, pages.filePath("portal"));
+        testpeer::bindPortalPages(
+            http, pages.filePath("portal"),
+            orders ? testpeer::orderAuditRows(*orders) : testpeer::PortalRows());
         if (history)
             history->bindHttp(http);
         testpeer::bindVendorPortals(http);

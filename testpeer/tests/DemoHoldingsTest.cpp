@@ -31,3 +31,20 @@ TEST(DemoMarket, EveryHeldStockOfTheDeskDatabaseHasItsNameAndExchange) {
         EXPECT_EQ(prices.currentValue(symbol, 20), QStringLiteral("SEHK")) << symbol.toStdString();
     }
 }
+
+// Every futures and options contract of the futures exchange the demo's price server serves
+// names its expiry, so the position summary and the tickets show when it ends (a spread's two
+// legs name theirs).
+TEST(DemoMarket, EveryFuturesExchangeContractHasItsExpiry) {
+    testpeer::MdsSimulator prices(QStringLiteral(KX2_REPO_DIR "/demo/instruments.txt"));
+    int contracts = 0;
+    for (const QString& symbol : prices.symbols()) {
+        const QString type = prices.currentValue(symbol, 22);
+        if (prices.currentValue(symbol, 20) != QLatin1String("HKFE") ||
+            (type != QLatin1String("2") && type != QLatin1String("3")) || symbol.contains(u'/'))
+            continue;
+        ++contracts;
+        EXPECT_FALSE(prices.currentValue(symbol, 29).isEmpty()) << symbol.toStdString();
+    }
+    EXPECT_GT(contracts, 5);
+}

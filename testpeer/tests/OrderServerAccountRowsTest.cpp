@@ -105,4 +105,22 @@ TEST(OrderServerAccountRows, ACurrencyTheDayStartedAnswersTheBalanceQuery) {
                           });
 }
 
+// The accounts the server makes (P01 ...) are whole to every client: the executive's account
+// rows with their start of day under each user they are listed for, a balance row and the fee
+// rows of the user's first account of the file.
+TEST(OrderServerAccountRows, AGeneratedAccountAnswersEveryAccountQuery) {
+    OrderServerSimulator server;
+    ASSERT_TRUE(
+        server.loadFixtureText("user demo A1\n"
+                               "query LoadCommissionNFee 13|demo|10|A1|400|D|200|0.0025|201|100|\n"
+                               "generate P 2 demo,futures 00005:61.50:SEHK:HKD\n"));
+    expectAnswers(server, {
+                              {"LoadUserAccounts|13|futures|10||",
+                               {"212|840000|213|210000|", "212|880000|213|220000|"}},
+                              {"LoadCurrencyBal|10|P02|13||", {"10|P02|13|demo|23|HKD|"}},
+                              {"LoadCommissionNFee|13||10|P02|",
+                               {"10|P02|13|demo|200|0.0025|201|100|400|D|"}},
+                          });
+}
+
 }  // namespace

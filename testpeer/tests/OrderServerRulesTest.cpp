@@ -686,3 +686,35 @@ TEST_F(OrderServerRulesTest, OrdersDifferingInTheirFirstLetterShareNoExchangeOrd
     // The first to reach the market keeps the usual number, the other the whole order number.
     EXPECT_TRUE(exchangeOf.values().contains(QStringLiteral("EE1")));
 }
+
+// A sale of shares past what the account holds, less what its working sales already offer, is
+// refused as a short sale (-5), which brings up the client's short-sell question; a sale marked
+// short, the user's resend for approval and every purchase pass.
+TEST_F(OrderServerRulesTest, ASalePastTheHoldingIsRefusedAsAShortSaleUntilConfirmed) {
+    server.refuseUncoveredSales = true;
+    ASSERT_TRUE(
+        server.loadFixtureText("query LoadBODPosition 13|U1|10|A1|0|00005|4|300|470|0|115|60|\n"));
+    const struct {
+        const char* what;
+        const char* pairs;  // resting sales at 62, above the bid
+        bool refused;
+    } cases[] = {
+        {"within the 300 held", "11|1|4|200|3|62|", false},
+        {"past the 100 the working sale leaves", "11|1|4|200|3|62|", true},
+        {"resent for approval", "11|1|4|200|3|62|5|5|", false},
+        {"marked a short sale", "11|1|4|100|3|62|101|1|", false},
+        {"a purchase", "11|0|4|500|3|61|", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qsizetype refusedBefore = server.refusedOrders().size();
+        const QString order = add(c.pairs);
+        EXPECT_EQ(order.isEmpty(), c.refused);
+        ASSERT_EQ(server.refusedOrders().size(), refusedBefore + (c.refused ? 1 : 0));
+        if (c.refused) {
+            EXPECT_EQ(server.refusedOrders().last().value(39), "-5");
+            EXPECT_EQ(server.refusedOrders().last().value(25),
+                      "Short sell: the account holds 100 to sell");
+        }
+    }
+}

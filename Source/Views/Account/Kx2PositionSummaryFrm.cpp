@@ -417,14 +417,11 @@ void TKx2PositionSummaryFrm::fillNode(TSummaryNode* node, TPositionSummaryData* 
         node->Texts << CellText(node, c.id);
     auto* kept = static_cast<TSymbolSummaryNode*>(node);
     kept->Sides = s;
-    kept->Exchange = CellText(node, 20).trimmed();
 }
 
 QString TKx2PositionSummaryFrm::CellText(const TSummaryNode* node, int id) const {
     const TPositionSides s = m_values.value(node->Key);
     if (node->Total) {
-        if (m_totalMixed && id != 29)
-            return {};
         switch (id) {
         case 29: return rt::moduleText(QStringLiteral("Total"));
         case 1000: return SummaryQtyText(s.PrevLong);
@@ -582,8 +579,6 @@ void TKx2PositionSummaryFrm::UpdateTotals(bool hideZero) {
     }
     TPositionSides sum;
     int counted = 0;
-    const QString* firstExchange = nullptr;
-    bool mixed = false;
     for (const auto& child : m_root->Children) {
         // A row's Hidden already says whether it passes the filter and holds anything.
         if (child->Total || child->Hidden)
@@ -596,14 +591,7 @@ void TKx2PositionSummaryFrm::UpdateTotals(bool hideZero) {
         }
         sum.Add(row->Sides);
         ++counted;
-        if (!firstExchange)
-            firstExchange = &row->Exchange;
-        else if (!mixed && row->Exchange != *firstExchange)
-            mixed = true;
     }
-    // Shares of one market and contracts of another do not add up: the total row shows its
-    // quantities only for the rows of one exchange.
-    m_totalMixed = mixed;
     m_values.insert(possum::kTotal, sum);
     const bool wasHidden = total->Hidden;
     total->Hidden = counted == 0;

@@ -27,12 +27,11 @@ namespace rt {
 class ClockTimer;
 }
 
-// A row of the summary: its figures and its exchange kept with it, so that the total adds up
-// the shown rows as they lie, with no look-up of each row's figures and item.
+// A row of the summary: its figures kept with it, so that the total adds up the shown rows as
+// they lie, with no look-up of each row's figures and item.
 struct TSymbolSummaryNode : TSummaryNode {
     using TSummaryNode::TSummaryNode;
     TPositionSides Sides;
-    QString Exchange;  // trimmed, as the total compares the rows' exchanges
 };
 
 // "Position Summary": per symbol, the previous day's, today's and net long and short of every
@@ -123,7 +122,6 @@ private:
     // A row was added, shown or hidden since the grid last rebuilt its rows.
     bool m_structure = true;
     // The rows the total adds lie on more than one exchange: it shows no quantity.
-    bool m_totalMixed = false;
     QHash<QString, TSummaryNode*> m_nodes;
     QHash<QString, TPositionSides> m_values;
     QSet<QString> m_gross;

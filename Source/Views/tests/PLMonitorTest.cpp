@@ -815,9 +815,10 @@ TEST_F(SummaryViews, NetSumsOverAccountsAndTheTotalRow) {
     EXPECT_EQ(cell(v, "TOTAL", 1006), "70");
 }
 
-// The total follows each changed row as the view takes it, one row at a time: rows of two
-// exchanges show no total quantity, before and after a change of one of them; with one
-// exchange chosen, the total is its rows' and moves with each of their changes.
+// The total follows each changed row as the view takes it, one row at a time: it adds every row
+// shown, shares and contracts of two exchanges alike, before and after a change of one of them
+// (an internet client's holdings of both markets have their total); with one exchange chosen,
+// the total is its rows' and moves with each of their changes.
 TEST_F(SummaryViews, TheTotalFollowsEachChangedRowAndItsExchange) {
     price("00005", 10, 10);
     price("00011", 20, 20);
@@ -827,7 +828,8 @@ TEST_F(SummaryViews, TheTotalFollowsEachChangedRowAndItsExchange) {
     fillFor("A1", 0, 2, 20000, QStringLiteral("HSIZ4"));
     TKx2PositionSummaryFrm* v = openSummary();
     EXPECT_EQ(cell(v, "HSIZ4", 1006), "2");
-    EXPECT_EQ(cell(v, "TOTAL", 1006), "");
+    EXPECT_EQ(cell(v, "TOTAL", 1004), "152");
+    EXPECT_EQ(cell(v, "TOTAL", 1006), "152");
     TPositionSummaryModel* model = TPositionSummaryModel::GetInstance();
     const auto change = [&](const QString& symbol, double qty) {
         TPositionSummaryData* row = model->Symbols.Get(symbol);
@@ -841,7 +843,7 @@ TEST_F(SummaryViews, TheTotalFollowsEachChangedRowAndItsExchange) {
     };
     change(QStringLiteral("00005"), 130);
     EXPECT_EQ(cell(v, "00005", 1006), "130");
-    EXPECT_EQ(cell(v, "TOTAL", 1006), "");
+    EXPECT_EQ(cell(v, "TOTAL", 1006), "182");
 
     v->SelectExchange(QStringLiteral("SEHK"));
     EXPECT_TRUE(v->Node("HSIZ4")->Hidden);

@@ -1400,6 +1400,10 @@ void TFormMain::ServerOnConnect(bool connected, TSocketInstance* socket, const Q
             }
         }
     }
+    // The boxes above wait for the user while the link's later events are presented: a loss
+    // answered after the link came back must not write "Disconnected" over its address.
+    if (socket && socket->client() && socket->client()->GetIsConnected() != connected)
+        return;
     if (panel > 0)
         UpdateStatusPanel(panel, label, statusText);
 }

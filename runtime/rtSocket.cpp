@@ -177,6 +177,7 @@ TCustomWinSocket::~TCustomWinSocket() {
 
 void TCustomWinSocket::attach(int fd, bool connecting) {
     closeQuietly();
+    ++m_generation;
     m_fd = fd;
     m_connecting = connecting;
     m_connected = !connecting;
@@ -263,9 +264,11 @@ void TCustomWinSocket::Close() {
         m_closing = true;
         m_connected = false;
         QPointer<TCustomWinSocket> self(this);
+        const quint64 generation = m_generation;
         if (eventSink)
             eventSink(this, seDisconnect);
-        if (!self)
+        // A handler that reconnected at once owns the socket now: its attempt stays.
+        if (!self || m_generation != generation)
             return;
     }
     closeQuietly();
@@ -308,9 +311,12 @@ void TCustomWinSocket::onReadable() {
     // The connection broke under us (a reset, a timeout): a disconnect with a reason.
     int code = winSockErrorCode(errno);
     QPointer<TCustomWinSocket> self(this);
+    const quint64 generation = m_generation;
     if (!reportError(eeDisconnect, code))
         warnUncleared(eeDisconnect, code);
-    if (self)
+    // The handler may have closed the broken connection and opened a new one (a user's
+    // "reconnect" answered inside it): that attempt is not this loss's to close.
+    if (self && m_generation == generation)
         peerClosed();
 }
 
@@ -342,13 +348,12 @@ void TCustomWinSocket::establish() {
     m_connecting = false;
     QPointer<TCustomWinSocket> self(this);
     if (err != 0) {
-        m_writeNotifier->setEnabled(false);
+        // A failed attempt leaves nothing open, and is closed before it is reported so that
+        // the handler may start the next one at once.
+        closeQuietly();
         int code = winSockErrorCode(err);
         if (!reportError(eeConnect, code))
             warnUncleared(eeConnect, code);
-        // A failed attempt leaves nothing open, whatever the handler did.
-        if (self && !m_connected)
-            closeQuietly();
         return;
     }
     m_connected = true;
@@ -433,7 +438,9 @@ void TClientSocket::reportLater(TErrorEvent kind, int code) {
 }
 
 void TClientSocket::Open() {
-    if (m_socket->Active())
+    // A connection whose disconnect is being reported is as good as closed: an owner that
+    // reconnects from its disconnect handler gets its new attempt.
+    if (m_socket->Active() && !m_socket->Closing())
         return;
     sockaddr_storage sa{};
     socklen_t len = 0;

@@ -95,6 +95,8 @@ public:
 
     bool Connected() const { return m_connected; }
     bool Active() const { return m_fd >= 0; }
+    // The connection is reporting its disconnect and closes when the handlers return.
+    bool Closing() const { return m_closing; }
     int SocketHandle() const { return m_fd; }
 
     // Addresses of the connection, kept from the moment it was established so that a
@@ -130,6 +132,8 @@ private:
     void setWriteNotify(bool on);
 
     int m_fd = -1;
+    // Counts the descriptors attached, so a handler's reconnect is told from the old link.
+    quint64 m_generation = 0;
     bool m_connected = false;
     bool m_connecting = false;
     bool m_closing = false;

@@ -88,12 +88,20 @@ bool zubServiceClient::InitialSocket() {
     }
 }
 
+void zubServiceClient::dropVanishedAttempt() {
+    // An attempt whose socket was closed under it reports nothing: the flag would otherwise
+    // refuse every later reconnect, the timer's and the user's alike.
+    if (connecting && clientSocket && !clientSocket->Active())
+        connecting = false;
+}
+
 void zubServiceClient::Connect() {
     if (!InitialSocket())
         return;
+    dropVanishedAttempt();
     // An open or opening socket has its outcome still to come, or has come already: a
     // connect event would never clear the flag again.
-    if (clientSocket->Active())
+    if (clientSocket->Active() && !clientSocket->Socket()->Closing())
         return;
     connecting = true;
     clientSocket->Open();
@@ -103,6 +111,7 @@ void zubServiceClient::SendMessage(const QByteArray& line) {
     if (!InitialSocket())
         return;
     lastActivityTick = rt::Clock::tickCount();
+    dropVanishedAttempt();
     if (!clientSocket->Active() && !connecting) {
         connecting = true;
         clientSocket->Open();
@@ -217,9 +226,12 @@ void zubServiceClient::ErrorEvent(QObject* sender, rt::TCustomWinSocket* socket,
         }
         if (!self)
             return;
-        try {
-            clientSocket->Close();
-        } catch (...) {
+        // The failed attempt is closed already; a handler that started the next one keeps it.
+        if (!connecting) {
+            try {
+                clientSocket->Close();
+            } catch (...) {
+            }
         }
     } else if (kind == rt::eeDisconnect) {
         DisconnectEvent(sender, socket);
@@ -232,6 +244,7 @@ void zubServiceClient::ErrorEvent(QObject* sender, rt::TCustomWinSocket* socket,
 }
 
 void zubServiceClient::Reconnect() {
+    dropVanishedAttempt();
     if (!autoReconnect || connecting)
         return;
     zubLogMsg(QStringLiteral("Reconnecting to Server ") + serviceName, zubLogInfo);

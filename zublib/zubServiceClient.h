@@ -78,6 +78,7 @@ protected:
 
 private:
     void initTimers();
+    void dropVanishedAttempt();
     void startReconnectTimer();
     void logRetry(const QString& text);
     QString endpoints() const;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -370,4 +372,63 @@ TEST(ServiceClientLoss, DisconnectEventAndDisconnectErrorCountAsOneLoss) {
     EXPECT_EQ(connects, (QList<bool>{true, false}));
     EXPECT_EQ(log.count("Disconnect " + QString::number(peer.LocalPort()) + " Local"), 1);
     EXPECT_TRUE(client.reconnectTimer.isActive());
+}
+
+TEST(ServiceClientLoss, AnOwnerReconnectingFromItsLossHandlerGetsTheNewLink) {
+    // The price links' owner asks the user to reconnect from inside its loss handler, with a
+    // modal box that runs the event loop meanwhile, and reconnects on the answer. The link is
+    // cut by a reset or closed by the server, which then stops listening and comes back; the
+    // reconnect has to land with the reconnect timer frozen, and lines have to flow again.
+    struct Cut {
+        const char* name;
+        bool reset;
+    };
+    for (const Cut cut : {Cut{"reset", true}, Cut{"close", false}}) {
+        SCOPED_TRACE(cut.name);
+        kx2test::LogCapture log;
+        kx2test::FrozenClock clock;
+        rt::TServerSocket peer;
+        peer.setAddress("127.0.0.1");
+        QList<rt::TCustomWinSocket*> accepted;
+        peer.OnClientConnect = [&](QObject*, rt::TCustomWinSocket* s) { accepted << s; };
+        peer.OnClientDisconnect = [&](QObject*, rt::TCustomWinSocket* s) { accepted.removeAll(s); };
+        peer.Open();
+        const int port = peer.LocalPort();
+        zubServiceClient client(nullptr, "127.0.0.1", port, false);
+        QList<bool> connects;
+        QList<QByteArray> received;
+        client.OnMessage = [&](QObject*, const QByteArray& line) { received << line; };
+        client.OnConnect = [&](QObject*, bool up) {
+            connects << up;
+            if (up)
+                return;
+            client.autoReconnect = false;
+            // The box stays up until the server listens again.
+            QTimer::singleShot(0, &peer, [&] {
+                peer.setPort(port);
+                peer.Open();
+            });
+            ASSERT_TRUE(kx2test::waitUntil([&] { return peer.Active(); }));
+            client.autoReconnect = true;
+            if (!client.GetIsConnected())
+                client.Connect();
+        };
+        client.Connect();
+        ASSERT_TRUE(
+            kx2test::waitUntil([&] { return client.GetIsConnected() && !accepted.isEmpty(); }));
+
+        if (cut.reset) {
+            linger hard{1, 0};
+            setsockopt(accepted.first()->SocketHandle(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        }
+        peer.Close();
+        ASSERT_TRUE(kx2test::waitUntil([&] { return connects.size() == 3; }));
+        EXPECT_EQ(connects, (QList<bool>{true, false, true}));
+        ASSERT_TRUE(kx2test::waitUntil([&] { return accepted.size() == 1; }));
+        accepted.first()->SendText("image|00005|3|61.45|\r\n");
+        ASSERT_TRUE(kx2test::waitUntil([&] { return !received.isEmpty(); }));
+        EXPECT_EQ(received.first(), QByteArray("image|00005|3|61.45|"));
+        EXPECT_FALSE(client.connecting);
+        EXPECT_EQ(log.count("Reconnecting to Server "), 0);
+    }
 }

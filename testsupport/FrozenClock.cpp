@@ -2,6 +2,8 @@
 
 #include "rtClock.h"
 
+#include <QTimeZone>
+
 namespace kx2test {
 
 FrozenClock::FrozenClock(const QDateTime& wallTime) {
@@ -28,6 +30,10 @@ void FrozenClock::setNow(const QDateTime& wallTime) {
 
 QDateTime FrozenClock::now() const {
     return rt::Clock::now();
+}
+
+QDateTime fixturesDay() {
+    return QDateTime(QDate(2026, 12, 1), QTime(10, 0), QTimeZone(8 * 3600));
 }
 
 }  // namespace kx2test

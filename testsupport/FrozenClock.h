@@ -19,4 +19,10 @@ public:
     QDateTime now() const;
 };
 
+// The day the fixtures' futures and options are written for (their months run from December
+// 2026). A contract's year comes from one digit of its code, read against the clock's year, so
+// a test that reads the fixtures' months freezes the clock on this day: in a later year "Z6"
+// would read as 2036.
+QDateTime fixturesDay();
+
 }  // namespace kx2test

@@ -15,7 +15,7 @@
 // and the frames' source over it. The clock is frozen so update rounds happen only when the
 // test sends them.
 struct LiveMdsFeed {
-    kx2test::FrozenClock clock;
+    kx2test::FrozenClock clock{kx2test::fixturesDay()};
     testpeer::MdsSimulator mds{
         QStringLiteral(KX2_TEST_DATA_DIR "/../../testpeer/fixtures/mds_instruments.txt")};
     std::unique_ptr<zubServiceClient> client;

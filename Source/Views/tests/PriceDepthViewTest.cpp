@@ -3,6 +3,7 @@
 
 #include "DepthAttributes.h"
 #include "FakeRecordServices.h"
+#include "FrozenClock.h"
 #include "FormChild.h"
 #include "FennickSet.h"
 #include "GlobalSelection.h"
@@ -33,6 +34,7 @@
 namespace {
 
 struct PriceDepthView : ::testing::Test {
+    kx2test::FrozenClock clock{kx2test::fixturesDay()};
     QTemporaryDir dir;
     std::unique_ptr<FakeRecordServices> services;
     std::unique_ptr<OfflineMarketFeed> feed;

@@ -20,7 +20,7 @@
 // futures, spreads and options, a metals exchange with its category lists), a fresh
 // configuration store and event hub.
 struct TreeFeed : ::testing::Test {
-    kx2test::FrozenClock clock;
+    kx2test::FrozenClock clock{kx2test::fixturesDay()};
     QTemporaryDir dir;
     testpeer::MdsSimulator mds{
         QStringLiteral(KX2_REPO_DIR "/Source/Views/tests/fixtures/pricetree_mds.txt")};

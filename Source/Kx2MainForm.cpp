@@ -75,6 +75,8 @@
 #include "GlobalSelection.h"
 #include "Kx2ColorManager.h"
 #include "LastLogonInfo.h"
+#include "OrderReconcile.h"
+#include "PopupMsgForm.h"
 #include "LinkState.h"
 #include "priceBr.h"
 #include "AMSPriceFr.h"
@@ -487,6 +489,8 @@ TFormMain::TFormMain(QWidget* parent) : TKx2BaseMain(parent) {
 
 TFormMain::~TFormMain() {
     TKx2UserPreferenceFrm::ApplyAutoLockSettings = nullptr;
+    TOrderReconcile::GetInstance().SetOnNotice({});
+    delete m_reconcileNotice.data();
     FormDestroy();
 }
 
@@ -2302,6 +2306,35 @@ void TFormMain::ShowPwdExpireWarning() {
     box->show();
 }
 
+TPopupMsgForm* TFormMain::ReconcileNotice() const {
+    return m_reconcileNotice.data();
+}
+
+void TFormMain::ShowReconcileNotice(const QStringList& lines) {
+    if (lines.isEmpty() || m_closing || m_destroying)
+        return;
+    const QString text = lines.join(QStringLiteral("\r\n"));
+    if (m_reconcileNotice) {
+        m_reconcileNotice->AddMessage(text);
+        m_reconcileNotice->show();
+        return;
+    }
+    // A window of its own, on top of the desk without taking the focus from the ticket the
+    // trader is typing into; it stays until closed and collects what comes later.
+    auto* notice = new TPopupMsgForm(
+        nullptr, rt::moduleText(QStringLiteral("The order server sent records that do not "
+                                               "agree with the order book:")) +
+                     QStringLiteral("\r\n") + text);
+    notice->setObjectName(QStringLiteral("ReconcileNotice"));
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->setWindowTitle(rt::moduleText(QStringLiteral("Order Book Notice")));
+    notice->resize(560, 140);
+    const QRect desk = frameGeometry();
+    notice->move(desk.right() - notice->width() - 16, desk.bottom() - notice->height() - 48);
+    m_reconcileNotice = notice;
+    notice->show();
+}
+
 // ---------------------------------------------------------------------------------------
 // Model sets
 
@@ -3625,6 +3658,9 @@ void TFormMain::TimerLoadDefaultDesktop() {
         if (TUserConfigMgr::GetInstance().GetIntValue(kPreference,
                                                       QStringLiteral("PWDExpireWarningDay"), 0) > 0)
             ShowPwdExpireWarning();
+        // What did not reconcile while the login loaded the day is told now, on the desk.
+        TOrderReconcile::GetInstance().SetOnNotice(
+            [this](const QStringList& lines) { ShowReconcileNotice(lines); });
         TKx2EventMgr::GetInstance()->DispatchOnFormShown(this);
         if (!preferenceOn(QStringLiteral("AutoCheckUpdate")) &&
             !preferenceOn(QStringLiteral("NeverShowUpdateAlert")))

@@ -19,6 +19,8 @@
 #include "Kx2ShortcutShares.h"
 #include "Kx2Utils.h"
 #include "LogCapture.h"
+#include "OrderReconcile.h"
+#include "PopupMsgForm.h"
 #include "TempDir.h"
 #include "WaitUntil.h"
 #include "UserConfigMgr.h"
@@ -457,6 +459,33 @@ TEST_F(MainFormTest, PasswordExpiryNoticeShowsTheDaysLeft) {
         }
         TKx2BaseSessionModel::SetInstance(nullptr);
     }
+}
+
+// What the order book could not take as the server sent it is told on the desk in one window
+// that stops nothing: no modal window, the keyboard stays where it was, and what comes later
+// is added to the same window until the trader closes it.
+TEST_F(MainFormTest, ReconcileNoticeCollectsLinesWithoutStoppingTheDesk) {
+    QLineEdit typing(form.get());
+    typing.show();
+    typing.setFocus();
+    form->ShowReconcileNotice({QStringLiteral("Order O7 00005: filled 1,050 of an order of 800")});
+    TPopupMsgForm* notice = form->ReconcileNotice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_FALSE(notice->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(notice->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_EQ(notice->windowTitle(), QStringLiteral("Order Book Notice"));
+    form->ShowReconcileNotice({QStringLiteral("Order O9 00700: trade T9 came again")});
+    EXPECT_EQ(form->ReconcileNotice(), notice);
+    const QString text = notice->Text();
+    EXPECT_TRUE(text.startsWith(
+        QStringLiteral("The order server sent records that do not agree with the order book:")));
+    EXPECT_LT(text.indexOf(QStringLiteral("O7 00005")), text.indexOf(QStringLiteral("O9 00700")));
+    EXPECT_GE(text.indexOf(QStringLiteral("O7 00005")), 0);
+    notice->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(form->ReconcileNotice(), nullptr);
 }
 
 // Test views of the Analystics menu (category 13), which the program's own views leave empty.

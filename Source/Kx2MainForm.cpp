@@ -2311,9 +2311,21 @@ TPopupMsgForm* TFormMain::ReconcileNotice() const {
 }
 
 void TFormMain::ShowReconcileNotice(const QStringList& lines) {
-    if (lines.isEmpty() || m_closing || m_destroying)
+    m_reconcileWaiting << lines;
+    if (m_reconcileWaiting.isEmpty() || m_closing || m_destroying)
         return;
-    const QString text = lines.join(QStringLiteral("\r\n"));
+    // Nothing of an account shows over the lock: the lines wait for the unlock.
+    if (m_lock && m_lock->Locked()) {
+        if (!m_reconcileRetry) {
+            m_reconcileRetry = true;
+            QTimer::singleShot(1000, this, [this] {
+                m_reconcileRetry = false;
+                ShowReconcileNotice({});
+            });
+        }
+        return;
+    }
+    const QString text = std::exchange(m_reconcileWaiting, {}).join(QStringLiteral("\r\n"));
     if (m_reconcileNotice) {
         m_reconcileNotice->AddMessage(text);
         m_reconcileNotice->show();
@@ -3658,9 +3670,6 @@ void TFormMain::TimerLoadDefaultDesktop() {
         if (TUserConfigMgr::GetInstance().GetIntValue(kPreference,
                                                       QStringLiteral("PWDExpireWarningDay"), 0) > 0)
             ShowPwdExpireWarning();
-        // What did not reconcile while the login loaded the day is told now, on the desk.
-        TOrderReconcile::GetInstance().SetOnNotice(
-            [this](const QStringList& lines) { ShowReconcileNotice(lines); });
         TKx2EventMgr::GetInstance()->DispatchOnFormShown(this);
         if (!preferenceOn(QStringLiteral("AutoCheckUpdate")) &&
             !preferenceOn(QStringLiteral("NeverShowUpdateAlert")))
@@ -3671,6 +3680,10 @@ void TFormMain::TimerLoadDefaultDesktop() {
     }
     ToggleMainMenu(true);
     m_desktopLoaded = true;
+    // What did not reconcile while the login loaded the day is told now, on the desk, whatever
+    // became of the layout.
+    TOrderReconcile::GetInstance().SetOnNotice(
+        [this](const QStringList& lines) { ShowReconcileNotice(lines); });
     m_lock->StartTimer();
     if (m_loadingTimer && !m_loadingTimer->isActive()) {
         zubLogMsg(QStringLiteral("Loading page timer has started!"), zubLogInfo);

@@ -385,6 +385,8 @@ private:
     bool m_desktopLoaded = false;
     QPointer<QWidget> m_pwdExpireBox;
     QPointer<TPopupMsgForm> m_reconcileNotice;
+    QStringList m_reconcileWaiting;  // told while the screen was locked
+    bool m_reconcileRetry = false;
     // The place, among the view windows, of the one active when the desktop was locked:
     // the same window comes to the front again after Unlock (-1: none).
     int m_lockedActiveIndex = -1;

@@ -3,6 +3,7 @@
 #include "DrawnText.h"
 
 #include "ChangeFutureOrderForm.h"
+#include "ClickWhenShown.h"
 #include "DesktopLayout.h"
 #include "FireChangeOrderForm.h"
 #include "Kx2OrderEntryControl.h"
@@ -13,6 +14,7 @@
 #include "FakeSessionModel.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
+#include "Kx2ScreenLock.h"
 #include "ZUBDlgbox.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2MainControl.h"
@@ -486,6 +488,25 @@ TEST_F(MainFormTest, ReconcileNoticeCollectsLinesWithoutStoppingTheDesk) {
     notice->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(form->ReconcileNotice(), nullptr);
+
+    // Told while the screen is locked: nothing shows over the lock, the notice comes after.
+    auto session = std::make_unique<FakeSessionModel>();
+    session->setLogin(QStringLiteral("demo"), QStringLiteral("demo1234"));
+    TKx2BaseSessionModel::SetInstance(std::move(session));
+    bool shownWhileLocked = true;
+    kx2test::whenShown("UnlockForm", [&](QWidget* unlock) {
+        form->ShowReconcileNotice({QStringLiteral("Order O8 00005: filled 900 of an order of 800")});
+        shownWhileLocked = form->ReconcileNotice() && form->ReconcileNotice()->isVisible();
+        QTest::keyClicks(unlock->findChild<QLineEdit*>("pwdEdit"), "demo1234");
+        unlock->findChild<QPushButton*>("unlockBitBtn")->click();
+    });
+    form->ScreenLock()->HandleManualLockUI();
+    EXPECT_FALSE(shownWhileLocked);
+    ASSERT_FALSE(form->ScreenLock()->Locked());
+    ASSERT_TRUE(kx2test::waitUntil([&] { return form->ReconcileNotice() != nullptr; }, 5000));
+    EXPECT_TRUE(form->ReconcileNotice()->isVisible());
+    EXPECT_TRUE(form->ReconcileNotice()->Text().contains(QStringLiteral("O8 00005")));
+    TKx2BaseSessionModel::SetInstance(nullptr);
 }
 
 // Test views of the Analystics menu (category 13), which the program's own views leave empty.

@@ -75,6 +75,8 @@
 #include "GlobalSelection.h"
 #include "Kx2ColorManager.h"
 #include "LastLogonInfo.h"
+#include "OrderReconcile.h"
+#include "PopupMsgForm.h"
 #include "LinkState.h"
 #include "priceBr.h"
 #include "AMSPriceFr.h"
@@ -487,6 +489,8 @@ TFormMain::TFormMain(QWidget* parent) : TKx2BaseMain(parent) {
 
 TFormMain::~TFormMain() {
     TKx2UserPreferenceFrm::ApplyAutoLockSettings = nullptr;
+    TOrderReconcile::GetInstance().SetOnNotice({});
+    delete m_reconcileNotice.data();
     FormDestroy();
 }
 
@@ -2302,6 +2306,47 @@ void TFormMain::ShowPwdExpireWarning() {
     box->show();
 }
 
+TPopupMsgForm* TFormMain::ReconcileNotice() const {
+    return m_reconcileNotice.data();
+}
+
+void TFormMain::ShowReconcileNotice(const QStringList& lines) {
+    m_reconcileWaiting << lines;
+    if (m_reconcileWaiting.isEmpty() || m_closing || m_destroying)
+        return;
+    // Nothing of an account shows over the lock: the lines wait for the unlock.
+    if (m_lock && m_lock->Locked()) {
+        if (!m_reconcileRetry) {
+            m_reconcileRetry = true;
+            QTimer::singleShot(1000, this, [this] {
+                m_reconcileRetry = false;
+                ShowReconcileNotice({});
+            });
+        }
+        return;
+    }
+    const QString text = std::exchange(m_reconcileWaiting, {}).join(QStringLiteral("\r\n"));
+    if (m_reconcileNotice) {
+        m_reconcileNotice->AddMessage(text);
+        m_reconcileNotice->show();
+        return;
+    }
+    // A window of its own, on top of the desk without taking the focus from the ticket the
+    // trader is typing into; it stays until closed and collects what comes later.
+    auto* notice = new TPopupMsgForm(
+        nullptr, rt::moduleText(QStringLiteral("The order server sent records that do not "
+                                               "agree with the order book:")) +
+                     QStringLiteral("\r\n") + text);
+    notice->setObjectName(QStringLiteral("ReconcileNotice"));
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->setWindowTitle(rt::moduleText(QStringLiteral("Order Book Notice")));
+    notice->resize(560, 140);
+    const QRect desk = frameGeometry();
+    notice->move(desk.right() - notice->width() - 16, desk.bottom() - notice->height() - 48);
+    m_reconcileNotice = notice;
+    notice->show();
+}
+
 // ---------------------------------------------------------------------------------------
 // Model sets
 
@@ -3635,6 +3680,10 @@ void TFormMain::TimerLoadDefaultDesktop() {
     }
     ToggleMainMenu(true);
     m_desktopLoaded = true;
+    // What did not reconcile while the login loaded the day is told now, on the desk, whatever
+    // became of the layout.
+    TOrderReconcile::GetInstance().SetOnNotice(
+        [this](const QStringList& lines) { ShowReconcileNotice(lines); });
     m_lock->StartTimer();
     if (m_loadingTimer && !m_loadingTimer->isActive()) {
         zubLogMsg(QStringLiteral("Loading page timer has started!"), zubLogInfo);

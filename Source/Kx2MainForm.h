@@ -28,6 +28,7 @@ class TInstanceApprovalControl;
 class TZUBReqOrderList;
 class TAttrObject;
 class TpriceBr;
+class TPopupMsgForm;
 class TAlert_Form;
 class TConvertSymbolMgr;
 class TsubItem;
@@ -172,6 +173,10 @@ public:
     void ShowPwdExpireWarning();
     // The password-expiry notice while it is up.
     QWidget* PwdExpireBox() const { return m_pwdExpireBox; }
+    // What the order server sent that the order book could not take as it stood, told on
+    // the desk in one window that collects the lines and never takes the focus.
+    void ShowReconcileNotice(const QStringList& lines);
+    TPopupMsgForm* ReconcileNotice() const;
     bool RefreshPending() const { return m_refreshPending; }
     QStringList PendingRefreshExchanges() const;
     int RefreshBODDelay() const { return m_refreshBODDelay; }
@@ -379,6 +384,9 @@ private:
     QString m_layoutFile;
     bool m_desktopLoaded = false;
     QPointer<QWidget> m_pwdExpireBox;
+    QPointer<TPopupMsgForm> m_reconcileNotice;
+    QStringList m_reconcileWaiting;  // told while the screen was locked
+    bool m_reconcileRetry = false;
     // The place, among the view windows, of the one active when the desktop was locked:
     // the same window comes to the front again after Unlock (-1: none).
     int m_lockedActiveIndex = -1;

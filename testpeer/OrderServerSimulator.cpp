@@ -986,13 +986,15 @@ void OrderServerSimulator::openItem(LineServer& server, int clientId, const QByt
         m_itemsOpened.insert(opened);
         if ((again && sessionKeepsItems) || (itemsCarryNoDay && !internetClients))
             return;
-        // A user's later link hears each trade once as it stands: it heard the day's
-        // corrections on its first, and hearing them again in the order made would take its
-        // trades back to figures the day corrected since.
-        if (again && name.startsWith(QLatin1String("TRADE_"))) {
-            const QList<Record> standing = tradesAsTheyStand();
-            records.removeIf([&](const Record& r) { return !standing.contains(r); });
-        }
+    }
+    // An item's image is each trade once as it stands now, on every link: the client has
+    // the day as it stands already (its database, its queries), and the day's corrections
+    // heard again in the order made would take its trades back to figures corrected since,
+    // and tell the trader of a disagreement the server never had. A correction made while
+    // the client listens comes as the update it is.
+    if (name.startsWith(QLatin1String("TRADE_")) || name.startsWith(QLatin1String("CMPTRD_"))) {
+        const QList<Record> standing = tradesAsTheyStand();
+        records.removeIf([&](const Record& r) { return !standing.contains(r); });
     }
     for (int i = 0; i < records.size(); ++i) {
         if (!sessionSees(server, clientId, name, records.at(i)))

@@ -1,6 +1,5 @@
 #include "OrderReconcile.h"
 
-#include "KX2Dialogs.h"
 #include "RecordCodec.h"
 #include "rtLanguageModule.h"
 #include "rtSysUtils.h"
@@ -130,9 +129,18 @@ void TOrderReconcile::tell(const QString& key, const QString& orderNo, const QSt
     zubLogMsg(QStringLiteral("Order records did not reconcile|") + line, zubLogWarning);
     m_told << line;
     m_pending << line;
-    if (m_queued)
+    queuePending();
+}
+
+void TOrderReconcile::SetOnNotice(std::function<void(const QStringList& lines)> notice) {
+    m_onNotice = std::move(notice);
+    queuePending();
+}
+
+void TOrderReconcile::queuePending() {
+    if (m_queued || m_pending.isEmpty() || !m_onNotice)
         return;
-    // The message waits for the round of lines to end: a dialog inside the line's handling
+    // The notice waits for the round of lines to end: showing it inside the line's handling
     // would run the event loop under the list's feet.
     m_queued = true;
     QTimer::singleShot(0, [] {
@@ -143,11 +151,7 @@ void TOrderReconcile::tell(const QString& key, const QString& orderNo, const QSt
 
 void TOrderReconcile::showPending() {
     m_queued = false;
-    if (m_pending.isEmpty())
+    if (m_pending.isEmpty() || !m_onNotice)
         return;
-    const QStringList lines = std::exchange(m_pending, {});
-    KX2MessageDlg(rt::moduleText(QStringLiteral("The order server sent records that do not "
-                                                "agree with the order book:")) +
-                      QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n")),
-                  rt::mtWarning, rt::mbOK, 0);
+    m_onNotice(std::exchange(m_pending, {}));
 }

@@ -3,6 +3,7 @@
 #include "DrawnText.h"
 
 #include "ChangeFutureOrderForm.h"
+#include "ClickWhenShown.h"
 #include "DesktopLayout.h"
 #include "FireChangeOrderForm.h"
 #include "Kx2OrderEntryControl.h"
@@ -13,12 +14,15 @@
 #include "FakeSessionModel.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2BaseSessionModel.h"
+#include "Kx2ScreenLock.h"
 #include "ZUBDlgbox.h"
 #include "Kx2FunctionRegistry.h"
 #include "Kx2MainControl.h"
 #include "Kx2ShortcutShares.h"
 #include "Kx2Utils.h"
 #include "LogCapture.h"
+#include "OrderReconcile.h"
+#include "PopupMsgForm.h"
 #include "TempDir.h"
 #include "WaitUntil.h"
 #include "UserConfigMgr.h"
@@ -457,6 +461,52 @@ TEST_F(MainFormTest, PasswordExpiryNoticeShowsTheDaysLeft) {
         }
         TKx2BaseSessionModel::SetInstance(nullptr);
     }
+}
+
+// What the order book could not take as the server sent it is told on the desk in one window
+// that stops nothing: no modal window, the keyboard stays where it was, and what comes later
+// is added to the same window until the trader closes it.
+TEST_F(MainFormTest, ReconcileNoticeCollectsLinesWithoutStoppingTheDesk) {
+    QLineEdit typing(form.get());
+    typing.show();
+    typing.setFocus();
+    form->ShowReconcileNotice({QStringLiteral("Order O7 00005: filled 1,050 of an order of 800")});
+    TPopupMsgForm* notice = form->ReconcileNotice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_FALSE(notice->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(notice->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_EQ(notice->windowTitle(), QStringLiteral("Order Book Notice"));
+    form->ShowReconcileNotice({QStringLiteral("Order O9 00700: trade T9 came again")});
+    EXPECT_EQ(form->ReconcileNotice(), notice);
+    const QString text = notice->Text();
+    EXPECT_TRUE(text.startsWith(
+        QStringLiteral("The order server sent records that do not agree with the order book:")));
+    EXPECT_LT(text.indexOf(QStringLiteral("O7 00005")), text.indexOf(QStringLiteral("O9 00700")));
+    EXPECT_GE(text.indexOf(QStringLiteral("O7 00005")), 0);
+    notice->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(form->ReconcileNotice(), nullptr);
+
+    // Told while the screen is locked: nothing shows over the lock, the notice comes after.
+    auto session = std::make_unique<FakeSessionModel>();
+    session->setLogin(QStringLiteral("demo"), QStringLiteral("demo1234"));
+    TKx2BaseSessionModel::SetInstance(std::move(session));
+    bool shownWhileLocked = true;
+    kx2test::whenShown("UnlockForm", [&](QWidget* unlock) {
+        form->ShowReconcileNotice({QStringLiteral("Order O8 00005: filled 900 of an order of 800")});
+        shownWhileLocked = form->ReconcileNotice() && form->ReconcileNotice()->isVisible();
+        QTest::keyClicks(unlock->findChild<QLineEdit*>("pwdEdit"), "demo1234");
+        unlock->findChild<QPushButton*>("unlockBitBtn")->click();
+    });
+    form->ScreenLock()->HandleManualLockUI();
+    EXPECT_FALSE(shownWhileLocked);
+    ASSERT_FALSE(form->ScreenLock()->Locked());
+    ASSERT_TRUE(kx2test::waitUntil([&] { return form->ReconcileNotice() != nullptr; }, 5000));
+    EXPECT_TRUE(form->ReconcileNotice()->isVisible());
+    EXPECT_TRUE(form->ReconcileNotice()->Text().contains(QStringLiteral("O8 00005")));
+    TKx2BaseSessionModel::SetInstance(nullptr);
 }
 
 // Test views of the Analystics menu (category 13), which the program's own views leave empty.

@@ -42,6 +42,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
+
 namespace {
 
 // Rows the simulator answers beyond its shared fixture.
@@ -1165,6 +1167,7 @@ template <class OrderList, class PortfolioList>
 void expectTheMostAdvancedStateKept(testpeer::OrderServerSimulator& server,
                                     const QString& account) {
     TOrderReconcile::ResetInstance();
+    // The trader is told by a notice, never by a box that stops the program: no dialog.
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest&) { return int(rt::mrOk); });
     FedBook<OrderList, PortfolioList> book(account);
     ASSERT_NE(book.portfolio, nullptr);
@@ -1197,8 +1200,16 @@ void expectTheMostAdvancedStateKept(testpeer::OrderServerSimulator& server,
     send("ORD_U1", "6|O44|5|3|4|1000|3|60.5|34|1000|33|10:00:07|");
     ASSERT_TRUE(kx2test::waitUntil([&] {
         const TzubOrder* o = book.list.getOrderByOrderNum("O44");
-        return o && o->status == 3 && dialogs.count() == 1;
+        return o && o->status == 3 && TOrderReconcile::GetInstance().told().size() >= 4;
     }));
+    // Told while the login loads the day, before the desk shows a notice: the lines wait for
+    // it and come in one notice when it is there.
+    QList<QStringList> notices;
+    const auto unbind = qScopeGuard([] { TOrderReconcile::GetInstance().SetOnNotice({}); });
+    kx2test::processEventsFor(20);
+    TOrderReconcile::GetInstance().SetOnNotice(
+        [&notices](const QStringList& lines) { notices << lines; });
+    ASSERT_TRUE(kx2test::waitUntil([&] { return !notices.isEmpty(); }));
 
     const struct {
         const char* orderNo;
@@ -1228,10 +1239,12 @@ void expectTheMostAdvancedStateKept(testpeer::OrderServerSimulator& server,
     for (const char* orderNo : {"O41", "O42", "O43", "O44"})
         EXPECT_EQ(told.filter(QStringLiteral("Order %1 00005: ").arg(orderNo)).size(), 1)
             << orderNo;
-    EXPECT_TRUE(dialogs.lastText().contains("filled 1,500 of an order of 1,000"));
+    EXPECT_EQ(notices.first(), told);
+    EXPECT_TRUE(notices.first().join(u'\n').contains("filled 1,500 of an order of 1,000"));
     send("ORD_U1", "6|O42|5|1|4|800|3|60.5|34|800|33|10:00:02|");
     kx2test::processEventsFor(50);
-    EXPECT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(notices.size(), 1);
+    EXPECT_EQ(dialogs.count(), 0);
 
     // An amend or a cancel written and not yet answered shows on the order until its answer.
     send("ORD_U1", "6|O45|5|1|4|500|3|60.0|33|10:00:08|");

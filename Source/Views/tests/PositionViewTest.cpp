@@ -9,6 +9,7 @@
 #include "Position/Kx2PositionFrm.h"
 #include "Position/Kx2PositionMon.h"
 #include "Kx2AccountInfoView.h"
+#include "MarginFigures.h"
 #include "Position/Kx2PositionViewEx.h"
 #include "Position/LoanContractForm.h"
 #include "Position/PositionViewTools.h"
@@ -1217,13 +1218,22 @@ TEST_F(PositionViews, CnyTwinStatusAndAccruedInterest) {
 }
 
 // An option is valued at its premium, price x quantity x contract size, beside the shares in
-// the total market value; a future has none (its margin counts).
+// the total market value; a future has none (its margin counts). The box below the cash is
+// the cash plus that total and says so: the future's open P&L, (19,778 - 19,800) x 50 =
+// -1,100, is in the account's NAV (14,900 here) and not in it.
 TEST_F(PositionViews, AnOptionCountsInTheTotalMarketValueAtItsContractSize) {
+    a1->CashBalance = 10000;
     openView();
     shareOptionAndFuture();
     view->SetAccount(QStringLiteral("A1"));
     kx2test::waitUntil([&] { return boxText(view.get(), "FTMVMo") == QLatin1String("6,000.00"); }, 3000);
     EXPECT_EQ(boxText(view.get(), "FTMVMo"), QStringLiteral("6,000.00"));
+    EXPECT_EQ(boxText(view.get(), "FAssetMo"), QStringLiteral("16,000.00"));
+    EXPECT_EQ(view->Captions.value(QStringLiteral("FAssetMo"))->text(),
+              QStringLiteral("Cash + Market Value"));
+    const std::optional<double> nav = MarginFigures::NetAssetValue(a1);
+    ASSERT_TRUE(nav.has_value());
+    EXPECT_NEAR(*nav, 14900, 0.005);
 }
 
 TEST_F(PositionViews, RiskAttributesFillClosingDatesAndReloadOnAutoConvert) {

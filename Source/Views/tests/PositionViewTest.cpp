@@ -1218,9 +1218,9 @@ TEST_F(PositionViews, CnyTwinStatusAndAccruedInterest) {
 }
 
 // An option is valued at its premium, price x quantity x contract size, beside the shares in
-// the total market value; a future has none (its margin counts). The box below the cash is
-// the cash plus that total and says so: the future's open P&L, (19,778 - 19,800) x 50 =
-// -1,100, is in the account's NAV (14,900 here) and not in it.
+// the total market value; a future has none (its margin counts). The Asset box is the cash plus
+// that total: the future's open P&L, (19,778 - 19,800) x 50 = -1,100, is in the account's NAV
+// (14,900 here) and not in it.
 TEST_F(PositionViews, AnOptionCountsInTheTotalMarketValueAtItsContractSize) {
     a1->CashBalance = 10000;
     openView();
@@ -1230,7 +1230,7 @@ TEST_F(PositionViews, AnOptionCountsInTheTotalMarketValueAtItsContractSize) {
     EXPECT_EQ(boxText(view.get(), "FTMVMo"), QStringLiteral("6,000.00"));
     EXPECT_EQ(boxText(view.get(), "FAssetMo"), QStringLiteral("16,000.00"));
     EXPECT_EQ(view->Captions.value(QStringLiteral("FAssetMo"))->text(),
-              QStringLiteral("Cash + Market Value"));
+              QStringLiteral("Asset"));
     const std::optional<double> nav = MarginFigures::NetAssetValue(a1);
     ASSERT_TRUE(nav.has_value());
     EXPECT_NEAR(*nav, 14900, 0.005);

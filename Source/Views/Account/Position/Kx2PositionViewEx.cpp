@@ -148,10 +148,6 @@ struct SummaryRow {
     int id;
 };
 
-// The box beside the cash and the total market value is their sum, as the caption says: not the
-// account's net asset value, which also counts the open futures' P&L (Account Info's NAV).
-constexpr const char* kAssetCaption = "Cash + Market Value";
-
 constexpr SummaryRow kGenericRows[] = {
     {"FITLMo", "Initial Trading Limit", 185},  {"FUTLMo", "Unrealized Trading Limit", 155},
     {"BODWebTLMo", "Initial Trading Limit (Internet)", 467},
@@ -160,7 +156,7 @@ constexpr SummaryRow kGenericRows[] = {
     {"FProjectCBMo", "Project Cash Balance", 5000},
     {"FInterestMo", "Interest", 1120},
     {"FTMVMo", "Total Market Value", -1},      {"FTAVMo", "Total Acceptable Value", -2},
-    {"FRCBMo", "Realized Cash Balance", 156},  {"FAssetMo", kAssetCaption, -3},
+    {"FRCBMo", "Realized Cash Balance", 156},  {"FAssetMo", "Asset", -3},
     {"FHoldAmountMo", "Hold Amount", 446},     {"FUnclearChequeAmountMo", "Hold Fund", 626},
 };
 constexpr SummaryRow kOzzRows[] = {
@@ -168,7 +164,7 @@ constexpr SummaryRow kOzzRows[] = {
     {"OzzISMVMo", "ISMV", 443},                  {"OzzUSMVMo", "USMV", 444},
     {"OzzHoldFundMo", "Hold Fund", 503},         {"FOzzTMVMo", "Total Market Value", -1},
     {"FOzzTAVMo", "Total Acceptable Value", -2}, {"FOzzRCBMo", "Realized Cash Balance", 156},
-    {"FOzzAssetMo", kAssetCaption, -3},                {"FOzzBankBalMo", "Bank Balance", 469},
+    {"FOzzAssetMo", "Asset", -3},                {"FOzzBankBalMo", "Bank Balance", 469},
 };
 constexpr SummaryRow kQaeRows[] = {
     {"MemoQae_BodCashBal", "BOD Cash Balance", 186},
@@ -183,7 +179,7 @@ constexpr SummaryRow kVRSKRows[] = {
     {"FVRSKIPMo", "Investment Power", 155},       {"FVRSKWTLMo", "Trading Limit (Internet)", 468},
     {"FVRSKTMVMo", "Total Market Value", -1},     {"FVRSKTMarginValMo", "Total Margin Value", -2},
     {"FVRSKLBMo", "Ledger Balance", 156},         {"FVRSKABMo", "Available Balance", -12},
-    {"FVRSKNetAssetMo", kAssetCaption, -3},         {"FVRSKIDRMo", "Interest MTD (DR)", -13},
+    {"FVRSKNetAssetMo", "Net Asset", -3},         {"FVRSKIDRMo", "Interest MTD (DR)", -13},
     {"FVRSKICRMo", "Interest MTD (CR)", -14},     {"FVRSKUnclearChequeAmountMo", "Hold Fund", 626},
 };
 constexpr SummaryRow kIxuRows[] = {
@@ -191,7 +187,7 @@ constexpr SummaryRow kIxuRows[] = {
     {"FIxuAvailableBMo", "Available Balance", 469}, {"FIxuT1BMo", "T+1 Balance", 615},
     {"FIxuT2BMo", "T+2 Balance", 616},           {"FIxuTMVMo", "Total Market Value", -1},
     {"FIxuTAVMo", "Total Acceptable Value", -2}, {"FIxuRCBMo", "Realized Cash Balance", 156},
-    {"FIxuAssetMo", kAssetCaption, -3},                {"FIxuHoldAmountMo", "Hold Amount", 446},
+    {"FIxuAssetMo", "Asset", -3},                {"FIxuHoldAmountMo", "Hold Amount", 446},
 };
 constexpr SummaryRow kInternetRows[] = {
     {"memo_tradefund", "Tradable Fund", 186},

@@ -501,11 +501,7 @@ int OrderServerSimulator::bookDayFills() {
         const double qty = t.value(4).toDouble(), price = t.value(3).toDouble();
         if (qty <= 0 || price <= 0)
             continue;
-        // The account's item as the server keeps it: the login's spelling of the id may differ.
-        QString owner = id;
-        for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
-            if (it.key().compare(QStringLiteral("ACCT_") + id, Qt::CaseInsensitive) == 0)
-                owner = it.key().mid(5);
+        const QString owner = accountCode(id);
         Record order = m_orders.value(t.value(6));
         for (auto it = t.cbegin(); it != t.cend(); ++it)
             order.insert(it.key(), it.value());
@@ -517,6 +513,21 @@ int OrderServerSimulator::bookDayFills() {
         ++booked;
     }
     return booked;
+}
+
+QString OrderServerSimulator::accountCode(const QString& account) const {
+    const QString id = account.trimmed();
+    const QString key = QStringLiteral("ACCT_") + id;
+    if (id.isEmpty() || m_items.contains(key))
+        return id;
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
+        if (it.key().compare(key, Qt::CaseInsensitive) == 0)
+            return it.key().mid(5);
+    for (const QStringList& accounts : m_accounts)
+        for (const QString& known : accounts)
+            if (known.compare(id, Qt::CaseInsensitive) == 0)
+                return known;
+    return id;
 }
 
 double OrderServerSimulator::chargesOn(const QString& market, double consideration) const {

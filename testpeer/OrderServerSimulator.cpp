@@ -1488,6 +1488,8 @@ void OrderServerSimulator::command(LineServer& server, int clientId, const QStri
         const QString orderNo = QStringLiteral("O%1").arg(m_next++);
         order.insert(6, orderNo);
         order.insert(33, clockText());
+        if (order.contains(10))
+            order.insert(10, accountCode(order.value(10)));
         applyCombineAttributes(order, pairs);
         if (order.value(20).isEmpty())
             order.insert(20, QStringLiteral("HKEX"));

@@ -619,6 +619,9 @@ private:
     // A user whose account list holds the account (any letter case), one of the preferred
     // users when one is; empty when no user looks after it.
     QString ownerOf(const QString& account, const QStringList& preferred) const;
+    // The account's code as its own item spells it: a client may type it in another letter
+    // case, and every record the server keeps of it must group with the account's own.
+    QString accountCode(const QString& account) const;
     // A trade of the day moves its account's current position in the attached database.
     void movePosition(const Record& trade) const;
     void storeRow(const char* table, const Record& record) const;

@@ -141,7 +141,7 @@ int productTypeOf(const TAttrObject* item, int unreadable) {
 double currencyRate(const QString& code) {
     if (code.trimmed().isEmpty())
         return 1;
-    const double rate = TCurrencyProcessor::GetInstance().GetCurrencys(code).Rate;
+    const double rate = TCurrencyProcessor::RateOf(code);
     return rate > 0 ? rate : 1;
 }
 

@@ -140,7 +140,7 @@ void TMultiCurrencyData::AddValue(const TMultiCurrencyData& other) {
 }
 
 void TMultiCurrencyData::AddValueToBaseCurrency(const TMultiCurrencyData& other) {
-    addScaled(other, TCurrencyProcessor::GetInstance().GetCurrencys(other.Currency).Rate);
+    addScaled(other, TCurrencyProcessor::RateOf(other.Currency));
 }
 
 // --- companions ---

@@ -282,7 +282,7 @@ bool isGroupOrTotal(const QString& currency) {
 }
 
 double rateOf(const QString& currency) {
-    return TCurrencyProcessor::GetInstance().GetCurrencys(currency).Rate;
+    return TCurrencyProcessor::RateOf(currency);
 }
 
 void logInvalid(const char* prefix, const QString& value, const QString& tag) {
@@ -1226,7 +1226,6 @@ double PendingWithdrawalOf(const TAccount* account, const TMultiCurrencyData* ro
     if (!owner || owner->AccountID != accountId)
         if (TAccountModel* model = TAccountModel::GetInstance())
             owner = model->Accounts.Get(accountId);
-    TCurrencyProcessor& currencies = TCurrencyProcessor::GetInstance();
     double total = 0;
     for (int i = 0; i < orders->getOrderCount(); ++i) {
         const TzubOrder* order = orders->getOrderByIndex(i);
@@ -1247,7 +1246,7 @@ double PendingWithdrawalOf(const TAccount* account, const TMultiCurrencyData* ro
             if (held && held->Unconverted)
                 continue;
         }
-        total += order->price * currencies.GetCurrencyData(currency).Rate;
+        total += order->price * TCurrencyProcessor::RateOf(currency);
     }
     return total;
 }

@@ -37,7 +37,7 @@ double rateOf(const TsubItem* item) {
     const QString currency = item->getValue(23);
     if (currency.isEmpty())
         return 0;
-    return TCurrencyProcessor::GetInstance().GetCurrencyData(currency).Rate;
+    return TCurrencyProcessor::RateOf(currency);
 }
 
 }  // namespace
@@ -350,9 +350,8 @@ void TCTFDataModel::refreshRates() {
         slot.Currency = index;
     }
     std::vector<double> currencyRates(size_t(m_currencies.size()));
-    TCurrencyProcessor& currencies = TCurrencyProcessor::GetInstance();
     for (int i = 0; i < m_currencies.size(); ++i)
-        currencyRates[size_t(i)] = currencies.GetCurrencyData(m_currencies.at(i)).Rate;
+        currencyRates[size_t(i)] = TCurrencyProcessor::RateOf(m_currencies.at(i));
     m_rates.resize(m_symbols.size());
     for (size_t i = 0; i < m_symbols.size(); ++i) {
         const int currency = m_symbols[i].Currency;

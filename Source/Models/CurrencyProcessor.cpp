@@ -129,6 +129,13 @@ bool TCurrencyProcessor::HasCurrency(const QString& code) const {
     return m_currencies.Contains(code.trimmed());
 }
 
+double TCurrencyProcessor::RateOf(const QString& code) {
+    // A rate stored as received (SetRate) may be none at all: an amount converted at it would
+    // vanish, so it counts as not come yet, as a currency asked for before its rate arrived.
+    const double rate = GetInstance().GetCurrencyData(code).Rate;
+    return std::isfinite(rate) && std::fabs(rate) > 1e-10 ? rate : 1.0;
+}
+
 TCurrencyData& TCurrencyProcessor::GetCurrencyData(const QString& code) {
     const QString key = code.trimmed();
     if (TCurrencyData* known = m_currencies.Get(key))

@@ -42,6 +42,10 @@ public:
     static void ResetInstance();
     // The user's base currency.
     static QString BaseCurrency();
+    // The rate in force that converts an amount of the currency into the base currency: the
+    // one rate every conversion of every view reads, so two views never show one amount at two
+    // rates. A view that converts follows RegisterRatioCallback to draw again when it moves.
+    static double RateOf(const QString& code);
 
     // Adds an unknown, non-empty trimmed code and subscribes its rate.
     void AddCurrency(const QString& code);

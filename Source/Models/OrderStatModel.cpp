@@ -398,7 +398,7 @@ TOrderStatData* TOrderStatModel::RecalcRow(const TOrderList* group, bool notify)
             // An unknown currency counts at rate 1, as the currency model answers it.
             rate = row.Currency.isEmpty()
                        ? 1.0
-                       : TCurrencyProcessor::GetInstance().GetCurrencyData(row.Currency).Rate;
+                       : TCurrencyProcessor::RateOf(row.Currency);
             // A future's or an option's value is its price times contracts times the size.
             contractSize = ContractSize::OfSymbol(order->symbol);
             row.ContractSize = contractSize;

@@ -833,7 +833,7 @@ double TPortfolioClass::SumCurrencyCashFlow(const QString& currency) {
             continue;
         if (!currency.isEmpty() && order->currency != currency)
             continue;
-        const double rate = TCurrencyProcessor::GetInstance().GetCurrencyData(order->currency).Rate;
+        const double rate = TCurrencyProcessor::RateOf(order->currency);
         sum += trade->fillPrice * rate * (trade->side == 1 ? 1 : -1);
     }
     return sum;

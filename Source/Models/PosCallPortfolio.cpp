@@ -83,7 +83,7 @@ void TPositionCallData::OnPriceData(void* sender) {
 
 void TPositionCallData::UpdateFxRate() {
     TCurrencyProcessor& currencies = TCurrencyProcessor::GetInstance();
-    FxRate = currencies.GetCurrencyData(Currency).Rate;
+    FxRate = TCurrencyProcessor::RateOf(Currency);
     if (std::fabs(FxRate - 1) > 1e-6)
         changed();
     m_rateHandle = currencies.RegisterRatioCallback(

@@ -53,7 +53,7 @@ void TOrderStatData::LoadFromOrder(const TzubOrder& order) {
             currency = item->Currency;
     // The order server sends the average fill price in attribute 42.
     avgPrice = double(order.price2) != 0 ? double(order.price2) : order.getAveragePrice();
-    ExchangeRate = TCurrencyProcessor::GetInstance().GetCurrencyData(currency).Rate;
+    ExchangeRate = TCurrencyProcessor::RateOf(currency);
     if (!m_rateHandle.isActive())
         m_rateHandle = TCurrencyProcessor::GetInstance().RegisterRatioCallback(
             this, [this](TCurrencyData* record) { onRate(record); });

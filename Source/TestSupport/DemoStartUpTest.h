@@ -145,6 +145,25 @@ protected:
         TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(day.dir.filePath("user")));
         TKx2ApplicationProfile::SetInstance(std::make_unique<TKx2ApplicationProfile>());
     }
+    // Changes the day's configuration as an installation may have it (every `from`, of which
+    // there must be one, becomes `to`) and reads it again as the program does before its login.
+    bool changeConfig(const QByteArray& from, const QByteArray& to) {
+        QFile ini(day.dir.filePath(QStringLiteral("zub.ini")));
+        if (!ini.open(QIODevice::ReadOnly))
+            return false;
+        QByteArray text = ini.readAll();
+        ini.close();
+        if (!text.contains(from))
+            return false;
+        text.replace(from, to);
+        if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate) || ini.write(text) != text.size())
+            return false;
+        ini.close();
+        zubIniReset();
+        TUserConfigMgr::SetInstance(std::make_unique<TUserConfigMgr>(day.dir.filePath(QStringLiteral("user"))));
+        TKx2ApplicationProfile::SetInstance(std::make_unique<TKx2ApplicationProfile>());
+        return true;
+    }
     // The desk's account database, as the quick start fills it; true once it is in place.
     bool addDeskDatabase() {
         QStringList problems;

@@ -5,6 +5,7 @@
 
 #include "Kx2StartUp.h"
 #include "TradingDay.h"
+#include "CashViewFigure.h"
 
 #include "CurrencyProcessor.h"
 #include "DemoTickets.h"
@@ -26,19 +27,9 @@ namespace {
 
 using CashViewDayTest = kx2day::TradingDayTest;
 
-double drawn(const QString& text) {
-    bool ok = false;
-    const double value = QString(text).remove(u',').trimmed().toDouble(&ok);
-    return ok ? value : qQNaN();
-}
-
-// A row's figure under the column of that caption; NaN when the row or the column is not shown.
+// A row's figure under the column of that caption, as drawn.
 double figure(const TKX2CashViewFrm* view, const QString& key, const char* caption) {
-    const TCashRow* row = view->RowOf(key);
-    for (int i = 0; row && i < view->CurrentColumns.size(); ++i)
-        if (view->CurrentColumns[i].Caption == QLatin1String(caption))
-            return drawn(row->Texts.value(i));
-    return qQNaN();
+    return kx2day::cashViewFigure(view, key, caption);
 }
 
 // Every shown row as "<indent><key>".

@@ -203,22 +203,7 @@ TEST_F(ChartDemoTest, TheAccountExecutiveSeesTheSignedWebChartOfTheSymbolTyped) 
     ASSERT_FALSE(day.webChartKeys.signingKey.isEmpty());
     // The demo's executive draws the chart itself; an installation of a web chart service
     // names the service's page, as this one does with the demo's.
-    {
-        QFile ini(day.dir.filePath(QStringLiteral("zub.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
-        QByteArray text = ini.readAll();
-        ini.close();
-        ASSERT_TRUE(text.contains("\n;ChartURL="));
-        text.replace("\n;ChartURL=", "\nChartURL=");
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write(text);
-        ini.close();
-        // Read again as the program reads its settings before the login.
-        zubIniReset();
-        TUserConfigMgr::SetInstance(
-            std::make_unique<TUserConfigMgr>(day.dir.filePath(QStringLiteral("user"))));
-        TKx2ApplicationProfile::SetInstance(std::make_unique<TKx2ApplicationProfile>());
-    }
+    ASSERT_TRUE(changeConfig("\n;ChartURL=", "\nChartURL="));
     kx2startup::answerLogin();
     bool opened = false, typed = false, web = false;
     QString location;

@@ -375,8 +375,7 @@ const std::map<QString, std::vector<Fill>>& morningFills() {
     const QString usd = QStringLiteral("USD"), cny = QStringLiteral("CNY");
     static const std::map<QString, std::vector<Fill>> morning{
         // DEMO bought 00939 in three fills, sold 100 of its 00700 at 320 and bought 100 at
-        // 310; the user's own buy of 1,000 00005 at 61.2 names the account as the login
-        // spells it ("demo").
+        // 310; then the user's own buy of 1,000 00005 at 61.2.
         {QStringLiteral("DEMO"),
          {{"00939", "SEHK", 0, 1200, 5.0, 1, 1, QStringLiteral("HKD"), QStringLiteral("OV1")},
           {"00939", "SEHK", 0, 800, 5.0, 1, 1, QStringLiteral("HKD"), QStringLiteral("OV1")},
@@ -658,14 +657,7 @@ protected:
 const QStringList kExpectedElsewhere{};
 // Disagreements the day finds that are not mended yet (LedgerDayFigures.md lists each with
 // its figures), in the same form. A check listed here still runs and prints what it drew.
-// The desk's views that group the day's orders and trades by the account as each record
-// spells it: the demo's own buy of "demo" (O21) stands apart from DEMO's there, while the
-// holdings, the cash and NAV count it as DEMO's.
 const QStringList kOpenDisagreements{
-    QStringLiteral("desk/Account Order Statistic/*/DEMO"),
-    QStringLiteral("desk/Customer Trade Register/*/DEMO"),
-    QStringLiteral("desk/Customer Trade Register/*/demo"),
-    QStringLiteral("desk/Trade Summary Advance/*/DEMO"),
     // With the executive's 68 accounts, now and then one account's
     // Account Detail row of a symbol of the day keeps its P&L cells
     // empty (Exec PL, Position PL) while its quantities are right.
@@ -3416,8 +3408,8 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
     // them, moves the account's cash in the ledger.
     // The internet client's own account is its login, whichever way a record spells it
     // ("demo", "DEMO"); the desk's and the executive's accounts are as their records name them.
-    // The servers compare account ids without case, so on the desk too the demo's own buy of
-    // "demo" (T21) is DEMO's.
+    // The servers compare account ids without case, so a record typed in another case is the
+    // account's on the desk too (and the views must group it with the account's own).
     const auto accountOf = [this, &starts](const QString& id) {
         if (mode() == "i")
             return id.toUpper();

@@ -49,6 +49,37 @@ protected:
 
 }  // namespace
 
+// An internet client's login spells its account as typed ("demo"); the broker's records
+// carry DEMO. The order and its fills are the account's as its records spell it, or every
+// view that groups by account would show the one account twice.
+TEST_F(OrderServerRulesTest, AnOrderNamesItsAccountAsTheAccountsRecordsSpellIt) {
+    ASSERT_TRUE(server.loadFixtureText("user U1 A1,DEMO\nitem ACCT_DEMO 10|DEMO|156|500000|\n"));
+    const struct {
+        const char* typed;
+        const char* recorded;
+    } cases[] = {{"demo", "DEMO"}, {"Demo", "DEMO"}, {"a1", "A1"}, {"ZZ9", "ZZ9"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QByteArray ref = "ACC" + QByteArray(c.typed);
+        send("add|0|00005|10|" + QByteArray(c.typed) + "|11|0|13|U1|20|SEHK|74|" + ref + "|4|100|3|61.5|");
+        QString no;
+        for (const auto& r : server.orders())
+            if (r.value(74) == QString::fromLatin1(ref))
+                no = r.value(6);
+        ASSERT_FALSE(no.isEmpty());
+        EXPECT_EQ(server.order(no).value(10).toStdString(), c.recorded);
+        server.matchRound();
+        ASSERT_EQ(filled(no), 100);
+        int fills = 0;
+        for (const auto& t : server.trades())
+            if (t.value(6) == no) {
+                ++fills;
+                EXPECT_EQ(t.value(10).toStdString(), c.recorded);
+            }
+        EXPECT_GT(fills, 0);
+    }
+}
+
 TEST_F(OrderServerRulesTest, FakAndFokTradeWhatTheQuoteOffers) {
     const struct {
         const char* pairs;

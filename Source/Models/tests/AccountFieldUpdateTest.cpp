@@ -400,6 +400,24 @@ TEST_F(AccountFieldUpdate, AnUnknownRateCountsAsOneAndOutsideMultiCurrencyNothin
     EXPECT_EQ(asked, 1);
 }
 
+// A rate stored as it came (the database's) may be none: the money it would convert counts
+// at one, as before any rate came, rather than vanishing from the total.
+TEST_F(AccountFieldUpdate, ARateOfNothingConvertsAsOne) {
+    env.multiCurrency(QStringLiteral("HKD,JPY"));
+    TAccount* a = model().add(QStringLiteral("A1"));
+    model().row(a, QStringLiteral("JPY"))->AvailableBalance = 300;
+    const struct {
+        double stored, converted;
+    } cases[] = {{0.0535, 300 * 0.0535}, {0, 300}, {qQNaN(), 300}, {1e-12, 300}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        TCurrencyProcessor::GetInstance().SetRate(QStringLiteral("JPY"), c.stored);
+        EXPECT_DOUBLE_EQ(TCurrencyProcessor::RateOf(QStringLiteral("JPY")) * 300, c.converted);
+        model().UpdateAccountTotalInfo(QStringLiteral("A1"));
+        EXPECT_DOUBLE_EQ(a->CurrencyList.Get(QStringLiteral("TOTAL"))->AvailableBalance, c.converted);
+    }
+}
+
 TEST_F(AccountFieldUpdate, RowSumsKeepToTheirCurrency) {
     TCurrencyProcessor::GetInstance().SetRate(QStringLiteral("USD"), 7.8);
     TMultiCurrencyData hkd(QStringLiteral("HKD")), usd(QStringLiteral("USD")),

@@ -504,15 +504,14 @@ void TKX2CashInfoBaseFrame::cbEqualChange() {
 
 TCashCellRule TKX2CashInfoBaseFrame::CellRule() const {
     TCashCellRule rule;
-    TCurrencyProcessor& currencies = TCurrencyProcessor::GetInstance();
     rule.EqualCode = EqualCode();
-    rule.RateEqual = currencies.GetCurrencyData(rule.EqualCode).Rate;
+    rule.RateEqual = TCurrencyProcessor::RateOf(rule.EqualCode);
     const QString filter = FilterCode();
-    rule.RateFilter = filter.isEmpty() ? 1.0 : currencies.GetCurrencyData(filter).Rate;
+    rule.RateFilter = filter.isEmpty() ? 1.0 : TCurrencyProcessor::RateOf(filter);
     rule.PadWidth = AmountPadWidth;
     rule.CurrencyPrecision = CurrencyPrecision;
     rule.RateOf = [](const QString& code) {
-        return TCurrencyProcessor::GetInstance().GetCurrencyData(code).Rate;
+        return TCurrencyProcessor::RateOf(code);
     };
     return rule;
 }

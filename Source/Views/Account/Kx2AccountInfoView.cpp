@@ -896,7 +896,7 @@ void TKx2AccountInfoFrm::UpdateView(TObjectRef obj, TObjectRef source) {
     if (!cbCurrency->isHidden() && config().IsMultiCurrency() && !sel.isEmpty()) {
         const int eq = sel.indexOf(u'=');
         if (eq >= 0) {
-            const double rate = TCurrencyProcessor::GetInstance().GetCurrencys(sel.mid(eq + 1)).Rate;
+            const double rate = TCurrencyProcessor::RateOf(sel.mid(eq + 1));
             c.rateKnown = std::fabs(rate) > 1e-10;
             c.rate = c.rateKnown ? rate : 1.0;
         } else if (sel != base) {
@@ -906,7 +906,7 @@ void TKx2AccountInfoFrm::UpdateView(TObjectRef obj, TObjectRef source) {
             c.perCurrency = true;
         }
     } else if (cnySelected()) {
-        const double rate = TCurrencyProcessor::GetInstance().GetCurrencys(sel).Rate;
+        const double rate = TCurrencyProcessor::RateOf(sel);
         c.rateKnown = std::fabs(rate) > 1e-10;
         c.rate = c.rateKnown ? rate : 1.0;
     }

@@ -574,7 +574,7 @@ void TKx2AccountOrderSummaryFrm::calcCharges(orderstatmodel::TOrderStatData& row
     const bool typed = TypedRatesCharge(type);
     row.PerOrderCharges = !typed && row.ServerCharged;
     row.ChargesKnown = typed || row.PerOrderCharges;
-    double rate = TCurrencyProcessor::GetInstance().GetCurrencyData(row.Currency).Rate;
+    double rate = TCurrencyProcessor::RateOf(row.Currency);
     CalcOrderStatCharges(row, m_rates, StampDutyApplies(flag, type), m_sourceFilter == QLatin1String("I"),
                          rate);
 }

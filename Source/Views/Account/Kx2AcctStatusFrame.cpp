@@ -7,6 +7,7 @@
 #include "Formatter.h"
 #include "GlobalSelection.h"
 #include "GlobeProfile.h"
+#include "iAccountModel.h"
 #include "Kx2ApplicationProfile.h"
 #include "Kx2EventMgr.h"
 #include "Kx2Utils.h"
@@ -228,6 +229,26 @@ void TKx2AcctStatusFrm::registerListeners() {
                     self->UpdateAcctInfo(account);
             },
             this));
+    if (TAccountModel* model = TAccountModel::GetInstance())
+        m_handles.push_back(model->ListenChannel(
+            QStringLiteral(CID_MULTIPLYCURRENCY),
+            [self, alive](TObjectRef event, TObjectRef) {
+                TAccount* account = alive() ? event.as<TAccount>() : nullptr;
+                if (account && account->AccountID == self->m_account && self->m_showMultiCurrency)
+                    self->PrintGridMultiCurrency(account);
+            },
+            this));
+    // The start converted by currency, and the account's figures the server converts, follow
+    // a rate as it moves.
+    m_handles.push_back(TCurrencyProcessor::GetInstance().RegisterRatioCallback(this, [self, alive](TCurrencyData*) {
+        if (!alive() || self->m_account.isEmpty())
+            return;
+        TAccountModel* model = TAccountModel::GetInstance();
+        TAccount* account = model ? model->GetAccountInfo(self->m_account) : nullptr;
+        if (self->m_showMultiCurrency)
+            self->PrintGridMultiCurrency(account);
+        self->UpdateAcctInfo(account);
+    }));
     if (TPortfolioList* portfolios = TPortfolioList::GetInstance())
         m_handles.push_back(portfolios->RegisterPortfolioCallback(
             [self, alive](TObjectRef event, TObjectRef) {
@@ -382,11 +403,14 @@ void TKx2AcctStatusFrm::PrintGridMultiCurrency(TAccount* account) {
     int row = 1;
     double total = 0;
     for (const auto& [code, balance] : *balances) {
-        const double value = balance->BodBalance * balance->BodRate;
+        // At the rate in force, the one every other view converts at (the start-of-day rate
+        // the rows carry would show the same start at two rates, or nothing where none came).
+        const double rate = TCurrencyProcessor::RateOf(balance->Currency);
+        const double value = balance->BodBalance * rate;
         total += value;
         sgMultiCurrency->setCells(0, row, balance->Currency);
         sgMultiCurrency->setCells(1, row, TFormatter::FormatNumber(2, false, balance->BodBalance));
-        sgMultiCurrency->setCells(2, row, TFormatter::FormatNumber(m_ratePrecision, false, balance->BodRate));
+        sgMultiCurrency->setCells(2, row, TFormatter::FormatNumber(m_ratePrecision, false, rate));
         sgMultiCurrency->setCells(3, row, TFormatter::FormatNumber(2, false, value));
         ++row;
     }

@@ -1313,7 +1313,7 @@ bool TKx2PositionViewFrm::cnyMapping() const {
 double TKx2PositionViewFrm::currencyFactor() const {
     if (!cnyMapping() || CurrencyCombo->currentText() != QLatin1String("CNY"))
         return 1;
-    const double rate = TCurrencyProcessor::GetInstance().GetCurrencys(QStringLiteral("CNY")).Rate;
+    const double rate = TCurrencyProcessor::RateOf(QStringLiteral("CNY"));
     return std::fabs(rate) < 1e-10 ? 1 : rate;
 }
 

@@ -115,7 +115,7 @@ void TTFilledShare::RefreshTotals() {
         // An order in a currency counts at that currency's rate; one without counts as it is.
         const double rate = o->currency.trimmed().isEmpty()
                                 ? 0
-                                : TCurrencyProcessor::GetInstance().GetCurrencyData(o->currency).Rate;
+                                : TCurrencyProcessor::RateOf(o->currency);
         const double amount = rate > 0 ? q * o->getAveragePrice() * rate : q * o->getAveragePrice();
         if (o->side == 0) {
             longQty += q;

@@ -221,10 +221,9 @@ void TKx2TradeStatisticsFrm::buildRow(TDisplayPortfolioData* record, TPositionDa
     s.Deposit = p->DepositQty;
     s.Withdraw = p->WithdrawQty;
     s.Currency = p->GetCurrency();
-    TCurrencyProcessor& currencies = TCurrencyProcessor::GetInstance();
-    s.Rate = currencies.GetCurrencyData(s.Currency).Rate;
+    s.Rate = TCurrencyProcessor::RateOf(s.Currency);
     const QString base = tradestats::baseCurrency();
-    const double baseRate = base.isEmpty() ? 1 : currencies.GetCurrencyData(base).Rate;
+    const double baseRate = base.isEmpty() ? 1 : TCurrencyProcessor::RateOf(base);
     s.PLBase = record->TotalPL;
     s.PL = s.Rate != 0 ? s.PLBase / s.Rate : s.PLBase;
     // A net row's day averages are the P&L row's own; the long and short rows of a gross

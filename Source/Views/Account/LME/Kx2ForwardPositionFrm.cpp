@@ -90,7 +90,7 @@ TFigures figuresOf(const TForwardPosition& p) {
     f.currency = item ? item->getValue(23).trimmed() : QString();
     f.pl = (p.ShortAmount - p.LongAmount) * lme::ContractSize(item);
     if (!f.currency.isEmpty())
-        f.rate = TCurrencyProcessor::GetInstance().GetCurrencyData(f.currency).Rate;
+        f.rate = TCurrencyProcessor::RateOf(f.currency);
     return f;
 }
 

@@ -1470,7 +1470,7 @@ QString TKx2MarginMonFrm::currencyFilter() const {
 double TKx2MarginMonFrm::rateOf(const QString& code) const {
     if (code.isEmpty() || code.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0)
         return 1.0;
-    return TCurrencyProcessor::GetInstance().GetCurrencyData(code).Rate;
+    return TCurrencyProcessor::RateOf(code);
 }
 
 TMMNode* TKx2MarginMonFrm::makeNode(const QString& key, TMMNode* parent, bool first,

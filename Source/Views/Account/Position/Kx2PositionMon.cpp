@@ -813,7 +813,7 @@ QString TKx2PositionMonFrm::GetCellText(TPositionDataClass* p, int kind, int id)
         const double pl = (plPrice - avg) * rowQty * sign * p->GetContractSize();
         if (id == 607)
             return amount(pl, p->GetCurrency());
-        const double rate = TCurrencyProcessor::GetInstance().GetCurrencyData(p->GetCurrency()).Rate;
+        const double rate = TCurrencyProcessor::RateOf(p->GetCurrency());
         return amount(monZero(pl) ? pl : pl * rate, TCurrencyProcessor::BaseCurrency());
     }
     case 1600: return kind == rkLong ? QStringLiteral("Long") : kind == rkShort ? QStringLiteral("Short") : QString();
@@ -886,7 +886,7 @@ QString TKx2PositionMonFrm::GetCellText(TPositionDataClass* p, int kind, int id)
         if (id == 1645)
             return amount(realised, TCurrencyProcessor::BaseCurrency());
         const double value = id == 1613 ? realised : id == 1646 ? unrealised : realised + unrealised;
-        const double rate = TCurrencyProcessor::GetInstance().GetCurrencyData(p->GetCurrency()).Rate;
+        const double rate = TCurrencyProcessor::RateOf(p->GetCurrency());
         return amount(monZero(rate) ? value : value / rate, p->GetCurrency());
     }
     case 1648: return ClosingDateText(p->Symbol);

@@ -119,7 +119,7 @@ double pvUsableRate(double rate) {
 }
 
 double pvRateOf(const QString& currency) {
-    return pvUsableRate(TCurrencyProcessor::GetInstance().GetCurrencyData(currency).Rate);
+    return pvUsableRate(TCurrencyProcessor::RateOf(currency));
 }
 
 // The figure of an attribute id from the account or from one of its currency rows. 5000 is

@@ -38,7 +38,7 @@ double TBoundaryFilter::MarketValue(const QString& symbol, double price, double 
     const QString currency = image->getValue(23).trimmed();
     if (currency.isEmpty())
         return value;
-    const double rate = TCurrencyProcessor::GetInstance().GetCurrencys(currency).Rate;
+    const double rate = TCurrencyProcessor::RateOf(currency);
     return rate > 0 ? value * rate : value;
 }
 

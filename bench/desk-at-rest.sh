@@ -34,10 +34,12 @@ KPID=$!
 W=$(timeout 90 xdotool search --sync --onlyvisible --name "Tessaline|Logon" | head -1)
 xdotool windowfocus --sync "$W" 2>/dev/null
 xdotool type --delay 40 demo; xdotool key Return; xdotool type --delay 40 demo1234; xdotool key Return
-# The opening's order message(s): answered with Return as they come.
+# The opening's order message(s) and warnings: answered with Return as they come (a warning
+# left up is modal, and the monitors' menus below would open nothing).
 for _ in $(seq 1 8); do
   sleep 5
-  for w in $(xdotool search --onlyvisible --name "^Order Message" 2>/dev/null); do
+  for w in $(xdotool search --onlyvisible --name "^Order Message" 2>/dev/null) \
+           $(xdotool search --onlyvisible --name "^Warning" 2>/dev/null); do
     xdotool windowfocus --sync "$w" 2>/dev/null; xdotool key Return 2>/dev/null
   done
 done

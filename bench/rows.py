@@ -28,11 +28,11 @@ for r in range(runs):
     if kind == "ratio":
         f = series(floor)
         ratios = [a / b for a, b in zip(c, f)]
-        print(f"run {r+1} load {load}: case {[round(x,3) for x in c]} floor {[round(x,3) for x in f]} ratios {[round(x,3) for x in ratios]}", flush=True)
+        print(f"run {r+1} load {load}: case {[float(f'{x:.4g}') for x in c]} floor {[float(f'{x:.4g}') for x in f]} ratios {[round(x,3) for x in ratios]}", flush=True)
     elif kind == "inverse":
         f = series(floor)
         ratios = [b / a for a, b in zip(c, f)]
-        print(f"run {r+1} load {load}: case {[round(x,4) for x in c]} floor {[round(x,4) for x in f]} floor/case {[round(x,3) for x in ratios]}", flush=True)
+        print(f"run {r+1} load {load}: case {[float(f'{x:.4g}') for x in c]} floor {[float(f'{x:.4g}') for x in f]} floor/case {[round(x,3) for x in ratios]}", flush=True)
     else:  # counter: floor names the counter
         ratios = [b[floor] for b in c]
         print(f"run {r+1} load {load}: {floor} {[round(x,3) for x in ratios]}", flush=True)

@@ -1,4 +1,5 @@
 #include "rtStringList.h"
+#include "rtCommaText.h"
 
 #include <algorithm>
 
@@ -305,6 +306,15 @@ QStringList splitCommaText(const QString& text) {
 
 QString joinCommaText(const QStringList& items) {
     return writeDelimited(items, QLatin1Char(','), QLatin1Char('"'), false);
+}
+
+QStringList copyThroughCommaText(const QStringList& items) {
+    const bool plain = std::all_of(items.begin(), items.end(), [](const QString& s) {
+        return !s.isEmpty() && std::none_of(s.begin(), s.end(), [](QChar c) {
+            return c.unicode() <= u' ' || c == u'"' || c == u',';
+        });
+    });
+    return plain ? items : splitCommaText(joinCommaText(items));
 }
 
 QStringList splitDelimited(const QString& text, QChar delimiter) {

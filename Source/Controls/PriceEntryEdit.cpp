@@ -172,11 +172,16 @@ double TPriceEntryRules::GetValueWithoutWarn() const {
             return 0;
         return BondPriceText::genBondValueByStr(current, Denominator);
     }
-    QString kept;
+    // Read at every order a ticket builds: the kept characters are picked without a search
+    // of the set and written into a text made at its size.
+    QString kept(current.size(), Qt::Uninitialized);
+    QChar* out = kept.data();
     for (QChar c : current) {
-        if (QStringLiteral("0123456789.-").contains(c))
-            kept += c;
+        const char16_t u = c.unicode();
+        if ((u >= u'0' && u <= u'9') || u == u'.' || u == u'-')
+            *out++ = c;
     }
+    kept.truncate(out - kept.constData());
     double value = rt::StrToFloatDef(kept, 0);
     if (value < 0 && !Negative)
         value = 0;

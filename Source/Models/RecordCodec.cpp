@@ -569,19 +569,105 @@ void TRecordTexts::set(int tag, QString text) {
     ++m_block->count;
 }
 
+namespace {
+[[gnu::always_inline]] inline bool listedTag(std::initializer_list<int> tags, int tag) {
+    for (int t : tags)
+        if (t == tag)
+            return true;
+    return false;
+}
+}  // namespace
+
+// In one pass over both tables: an order's copy and reset name some forty tags each, and a
+// lookup and an insertion a tag made the copy of the last placed order a third of a click.
 void TRecordTexts::copyTags(const TRecordTexts& source, std::initializer_list<int> tags) {
-    if (!m_block && !source.m_block)
+    if ((!m_block && !source.m_block) || &source == this)
         return;
-    for (int tag : tags)
-        set(tag, source.get(tag));
+    if (!source.m_block)
+        return clearTags(tags);
+    // The texts of this table that are not listed, and the source's that are: two runs in
+    // tag order with no tag in both, merged into one block.
+    const int room = count() + source.count();
+    void* memory = ::operator new(sizeof(Block) + sizeof(Entry) * size_t(room));
+    Block* merged = new (memory) Block{0, room};
+    Entry* out = merged->entries();
+    Entry* mine = m_block ? m_block->entries() : nullptr;
+    Entry* mineEnd = mine ? mine + m_block->count : nullptr;
+    const Entry* theirs = source.m_block->entries();
+    const Entry* theirsEnd = theirs + source.m_block->count;
+    const auto skip = [&] {
+        while (mine != mineEnd && listedTag(tags, mine->tag))
+            ++mine;
+        while (theirs != theirsEnd && !listedTag(tags, theirs->tag))
+            ++theirs;
+    };
+    for (skip(); mine != mineEnd || theirs != theirsEnd; skip()) {
+        if (theirs == theirsEnd || (mine != mineEnd && mine->tag < theirs->tag))
+            new (out++) Entry(std::move(*mine++));
+        else
+            new (out++) Entry(*theirs++);
+        ++merged->count;
+    }
+    release();
+    m_block = merged;
+    if (m_block->count == 0)
+        release();
 }
 
 void TRecordTexts::clearTags(std::initializer_list<int> tags) {
+    if (!m_block)
+        return;
+    Entry* begin = m_block->entries();
+    Entry* end = begin + m_block->count;
+    Entry* kept = std::remove_if(begin, end, [&](const Entry& e) { return listedTag(tags, e.tag); });
+    for (Entry* e = kept; e != end; ++e)
+        e->~Entry();
+    m_block->count = int(kept - begin);
+    if (m_block->count == 0)
+        release();
+}
+
+void TRecordTexts::setTags(std::initializer_list<int> tags, const QString& text) {
+    if (text.isNull())
+        return clearTags(tags);
+    // The listed tags in order, once each, merged with the others' texts into one block.
+    int sorted[64];
+    int n = 0;
     for (int tag : tags) {
-        if (!m_block)
+        if (n == int(std::size(sorted))) {
+            for (int t : tags)
+                set(t, text);
             return;
-        set(tag, QString());
+        }
+        int* at = std::lower_bound(sorted, sorted + n, tag);
+        if (at != sorted + n && *at == tag)
+            continue;
+        std::move_backward(at, sorted + n, sorted + n + 1);
+        *at = tag;
+        ++n;
     }
+    const int room = count() + n;
+    void* memory = ::operator new(sizeof(Block) + sizeof(Entry) * size_t(room));
+    Block* merged = new (memory) Block{0, room};
+    Entry* out = merged->entries();
+    Entry* mine = m_block ? m_block->entries() : nullptr;
+    Entry* mineEnd = mine ? mine + m_block->count : nullptr;
+    const int* listed = sorted;
+    const int* listedEnd = sorted + n;
+    while (mine != mineEnd || listed != listedEnd) {
+        if (listed == listedEnd || (mine != mineEnd && mine->tag < *listed)) {
+            new (out++) Entry(std::move(*mine++));
+        } else {
+            if (mine != mineEnd && mine->tag == *listed)
+                ++mine;  // its text replaced
+            new (out++) Entry{*listed++, text};
+        }
+        ++merged->count;
+    }
+    release();
+    m_block = merged;
+    if (m_block->count == 0)
+        release();
 }
 
 void TRecordTexts::release() {

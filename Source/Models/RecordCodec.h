@@ -123,6 +123,8 @@ public:
     // The text of each tag as the source holds it.
     void copyTags(const TRecordTexts& source, std::initializer_list<int> tags);
     void clearTags(std::initializer_list<int> tags);
+    // Each listed tag's text made `text` (a null text takes them out).
+    void setTags(std::initializer_list<int> tags, const QString& text);
     // Tags stored, in tag order.
     int count() const { return m_block ? m_block->count : 0; }
     int tagAt(int i) const { return m_block->entries()[i].tag; }

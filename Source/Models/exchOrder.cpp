@@ -7,6 +7,7 @@
 #include "AttrObject.h"
 #include "RecordServices.h"
 #include "rtCodePage.h"
+#include "rtCommaText.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"
 #include "zubContainers.h"
@@ -470,7 +471,7 @@ void TexchOrder::assign(const TexchOrder& s) {
     tradeType = s.tradeType;
     userRef = s.userRef;
     // By comma text, as the list has always been copied.
-    extraAttrs = rt::splitCommaText(rt::joinCommaText(s.extraAttrs));
+    extraAttrs = rt::copyThroughCommaText(s.extraAttrs);
 }
 
 void TexchOrder::assign(const TzubTrade& t) {

@@ -10,6 +10,7 @@
 #include "RecordProperties.h"
 #include "RecordServices.h"
 #include "rtCodePage.h"
+#include "rtCommaText.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"
 #include "zubContainers.h"
@@ -275,9 +276,7 @@ void TzubOrder::resetOrderOnly() {
     serverQueueQty = workingQty = 0;
     m_rare.clearTags(kOrderResetTags);
     orderSource.clear();
-    const QString zero = QStringLiteral("0");
-    for (int tag : {100, 402, 403, 404, 405, 421, 422, 423})
-        m_rare.set(tag, zero);
+    m_rare.setTags({100, 402, 403, 404, 405, 421, 422, 423}, QStringLiteral("0"));
     statusFlags = 0;
     setApprovalChange(0);
     held = 0;
@@ -313,7 +312,7 @@ void TzubOrder::copyOrderOnly(const TzubOrder& s) {
     reqStatus = s.reqStatus;
     amount = s.amount;
     avgPrice = s.avgPrice;
-    gtcOriginal = rt::splitCommaText(rt::joinCommaText(s.gtcOriginal));
+    gtcOriginal = rt::copyThroughCommaText(s.gtcOriginal);
 }
 
 void TzubOrder::assignNoMarket(const TzubOrder& source) {

@@ -6,6 +6,7 @@
 #include "RecordServices.h"
 #include "exchOrder.h"
 #include "rtCodePage.h"
+#include "rtCommaText.h"
 #include "rtStringList.h"
 #include "rtSysUtils.h"
 #include "zubOrderBaseModel.h"
@@ -162,7 +163,7 @@ void TzubTrade::assign(const TzubTrade& s) {
     tradeType = s.tradeType;
     settleType = s.settleType;
     status = s.status;
-    setAttrList(rt::splitCommaText(rt::joinCommaText(s.attrList())));
+    setAttrList(rt::copyThroughCommaText(s.attrList()));
 }
 
 QString TzubTrade::statusMessage() const {

@@ -1,4 +1,5 @@
 #include "rtStringList.h"
+#include "rtCommaText.h"
 
 #include <gtest/gtest.h>
 
@@ -215,4 +216,25 @@ TEST(CommaTextTest, NulCharactersSeparateAndNeverStallTheSplit) {
     // Written back, an item holding one is quoted, so it reads back as one item.
     EXPECT_EQ(splitCommaText(joinCommaText({QStringLiteral("p") + nul + QStringLiteral("q")})),
               QStringList({QStringLiteral("p") + nul + QStringLiteral("q")}));
+}
+
+// The copy of a list that passes through the comma text reads back as the text does, whether
+// its items go through the text (quoted, empty, blank) or are handed on as they are.
+TEST(CommaTextTest, ACopyThroughTheCommaTextIsWhatTheTextReadsBack) {
+    const QChar nul(u'\0');
+    const QStringList lists[] = {
+        {},
+        items({"ORDERREF=7", "DLR=D7", "FL=1"}),
+        items({""}),
+        items({"a", "", "b"}),
+        items({"a", ""}),
+        items({"two words", "x"}),
+        items({" lead", "trail "}),
+        items({"a,b", "c"}),
+        items({"say \"hi\"", "\""}),
+        {QStringLiteral("p") + nul + QStringLiteral("q")},
+        items({"\u4e2d\u6587=1", "tab\there"}),
+    };
+    for (const QStringList& list : lists)
+        EXPECT_EQ(copyThroughCommaText(list), splitCommaText(joinCommaText(list))) << joinCommaText(list).toStdString();
 }

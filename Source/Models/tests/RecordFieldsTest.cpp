@@ -296,6 +296,80 @@ TEST(RecordFields, RareTextsReadBackWhatWasStoredUnderEachTag) {
     }
 }
 
+// A copy of listed tags takes each listed tag's text from the source, or takes the tag out
+// where the source has none, and leaves every other tag as it was; a clear takes the listed
+// tags out, a set gives them one text. Against plain maps, over tables filled at random from one set of tags (lists with
+// tags neither table holds, a tag twice, an empty text, an empty source or target).
+TEST(RecordFields, RareTextsCopyAndClearOnlyTheListedTags) {
+    const int tags[] = {-1, 15, 45, 78, 100, 402, 418, 457, 463, 1119, 2020, 3418};
+    quint32 seed = 11;
+    const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    using Map = std::map<int, QString>;
+    const auto fill = [&](TRecordTexts& table, Map& map, const char* who) {
+        for (int tag : tags) {
+            const unsigned pick = next() % 4;
+            if (pick == 0)
+                continue;
+            const QString value = pick == 1 ? QLatin1String("") : QStringLiteral("%1-%2").arg(QLatin1String(who)).arg(tag);
+            table.set(tag, value);
+            map[tag] = value;
+        }
+    };
+    const auto expectHolds = [&](const TRecordTexts& table, const Map& map, int round) {
+        ASSERT_EQ(table.count(), int(map.size())) << round;
+        for (int i = 1; i < table.count(); ++i)
+            ASSERT_LT(table.tagAt(i - 1), table.tagAt(i)) << round;
+        for (int tag : tags) {
+            const auto found = map.find(tag);
+            ASSERT_EQ(table.get(tag).isNull(), found == map.end()) << round << " tag " << tag;
+            if (found != map.end())
+                ASSERT_EQ(table.get(tag), found->second) << round << " tag " << tag;
+        }
+    };
+    const std::initializer_list<int> lists[] = {
+        {15, 45, 78, 418, 2020, 1119, 457}, {100, 402, 7, 463, 100}, {3418, -1}, {9, 10}, {},
+        {-1, 15, 45, 78, 100, 402, 418, 457, 463, 1119, 2020, 3418}};
+    for (int round = 0; round < 200; ++round) {
+        TRecordTexts target, source;
+        Map targetMap, sourceMap;
+        if (round % 7 != 0)
+            fill(target, targetMap, "t");
+        if (round % 5 != 0)
+            fill(source, sourceMap, "s");
+        const std::initializer_list<int> listed = lists[next() % std::size(lists)];
+        if (round % 4 == 0) {
+            target.clearTags(listed);
+            for (int tag : listed)
+                targetMap.erase(tag);
+        } else if (round % 4 == 1) {
+            const QString value = round % 3 == 0 ? QString() : round % 3 == 1 ? QLatin1String("") : QStringLiteral("0");
+            target.setTags(listed, value);
+            for (int tag : listed) {
+                if (value.isNull())
+                    targetMap.erase(tag);
+                else
+                    targetMap[tag] = value;
+            }
+        } else {
+            target.copyTags(source, listed);
+            for (int tag : listed) {
+                if (const auto found = sourceMap.find(tag); found != sourceMap.end())
+                    targetMap[tag] = found->second;
+                else
+                    targetMap.erase(tag);
+            }
+        }
+        expectHolds(target, targetMap, round);
+        expectHolds(source, sourceMap, round);
+        // The table still grows and shrinks as before after the pass.
+        target.set(463, QStringLiteral("after"));
+        targetMap[463] = QStringLiteral("after");
+        target.set(15, QString());
+        targetMap.erase(15);
+        expectHolds(target, targetMap, round);
+    }
+}
+
 // Each text that moved out of the order into its table of rare texts is cleared, set to
 // "0" or kept by a reset, and copied or kept by an assign, exactly as its member was.
 TEST(RecordFields, ResetAndAssignTreatEachRareTextAsItsMemberWas) {

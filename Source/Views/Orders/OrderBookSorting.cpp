@@ -274,13 +274,14 @@ constexpr size_t kReadAhead = 16;
 
 // The entries of the last sort of their kinds and the rows' spare vector, kept for the next:
 // a click over 25,000 rows needs 800 kB of entries, which made and cleared anew each click
-// cost as much as a merge pass.
+// cost as much as a merge pass. Not in line: in line, the thread's storage was looked up
+// again (a call into the loader) several times a row in the loops below.
 template <class Entry>
-std::vector<Entry>& keptEntries() {
+[[gnu::noinline]] std::vector<Entry>& keptEntries() {
     thread_local std::vector<Entry> kept;
     return kept;
 }
-std::vector<std::unique_ptr<TOrderBookNode>>& spareRows() {
+[[gnu::noinline]] std::vector<std::unique_ptr<TOrderBookNode>>& spareRows() {
     thread_local std::vector<std::unique_ptr<TOrderBookNode>> spare;
     return spare;
 }

@@ -665,11 +665,7 @@ const QStringList kOpenDisagreements{
     QStringLiteral("desk/Account Order Statistic/*/DEMO"),
     QStringLiteral("desk/Customer Trade Register/*/DEMO"),
     QStringLiteral("desk/Customer Trade Register/*/demo"),
-    QStringLiteral("desk/Trade Summary Advance/*/DEMO"),
-    // With the executive's 68 accounts, now and then one account's
-    // Account Detail row of a symbol of the day keeps its P&L cells
-    // empty (Exec PL, Position PL) while its quantities are right.
-    QStringLiteral("ae/P & L Monitor/Exec PL *"), QStringLiteral("ae/P & L Monitor/Position PL *")};
+    QStringLiteral("desk/Trade Summary Advance/*/DEMO")};
 
 bool listed(const QStringList& list, const QString& mode, const QString& view,
             const QString& figure, const QString& account) {
@@ -3911,10 +3907,15 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
             }
         checkMarginCalls(form, check, *day.marginActions, accounts, starts);
         // As drawn, to be looked at: every account's cash at once (the yuan twin beside A1 on the
-        // desk), the order statistics of the last account read, the credit view of the
+        // desk), the order statistics and P&L detail of the last account read, the credit view of the
         // executive's dollar-only C3.
         kx2startup::renderIfAsked(dayViews.cashSummary, QStringLiteral("LedgerDay-CashSummary-") + modeName());
         kx2startup::renderIfAsked(dayViews.orderStatistic, QStringLiteral("LedgerDay-AOS-") + modeName());
+        // The P & L Monitor's detail of the last account read.
+        if (dayViews.monitor) {
+            dayViews.monitor->PageCtrlSummary->setCurrentIndex(TPLMonitorData::AccountDetail);
+            kx2startup::renderIfAsked(dayViews.monitor, QStringLiteral("LedgerDay-PLMonitor-") + modeName());
+        }
         if (dayViews.credit && accounts.contains(QStringLiteral("C3"))) {
             dayViews.credit->SetAccount(QStringLiteral("C3"));
             kx2startup::renderIfAsked(dayViews.credit, QStringLiteral("LedgerDay-Credit-C3-") + modeName());

@@ -3911,10 +3911,18 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
         // executive's dollar-only C3.
         kx2startup::renderIfAsked(dayViews.cashSummary, QStringLiteral("LedgerDay-CashSummary-") + modeName());
         kx2startup::renderIfAsked(dayViews.orderStatistic, QStringLiteral("LedgerDay-AOS-") + modeName());
-        // The P & L Monitor's detail of the last account read.
-        if (dayViews.monitor) {
+        // The P & L Monitor's detail rows of the last account read, whatever room the desktop
+        // gives the monitor.
+        if (dayViews.monitor && !qEnvironmentVariableIsEmpty("KX2_RENDER_DIR")) {
             dayViews.monitor->PageCtrlSummary->setCurrentIndex(TPLMonitorData::AccountDetail);
-            kx2startup::renderIfAsked(dayViews.monitor, QStringLiteral("LedgerDay-PLMonitor-") + modeName());
+            rt::TStringGrid* detail = dayViews.monitor->Grid(TPLMonitorData::AccountDetail);
+            const QSize size = detail->size();
+            int width = 0;
+            for (int c = 0; c < detail->ColCount(); ++c)
+                width += detail->ColWidths(c) + 1;
+            detail->resize(width + 4, detail->DefaultRowHeight() * (detail->RowCount() + 1));
+            kx2startup::renderIfAsked(detail, QStringLiteral("LedgerDay-PLMonitor-") + modeName());
+            detail->resize(size);
         }
         if (dayViews.credit && accounts.contains(QStringLiteral("C3"))) {
             dayViews.credit->SetAccount(QStringLiteral("C3"));

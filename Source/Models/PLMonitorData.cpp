@@ -549,17 +549,22 @@ void TPLMonitorData::allFour(TPortfolioClass* portfolio, bool redisplay) {
     if (m_accounts && (!m_accounts->CanAccessAccount(portfolio->AccountID) ||
                        !m_accounts->Accounts.Get(portfolio->AccountID)))
         return;
-    RefreshAccountSummary(portfolio, false, redisplay);
+    // The three sets the batches build take updates once the account summary's first batch
+    // has run. The chosen account's detail has no batch: it follows its portfolio from the
+    // moment it is chosen, so a row worked out before its price or its trades came fills in
+    // as they come, whichever tab the user went to first.
+    if (Ready)
+        RefreshAccountSummary(portfolio, false, redisplay);
     if (!DetailAccount.isEmpty() && portfolio->AccountID == DetailAccount)
         RefreshAccountDetail(redisplay);
+    if (!Ready)
+        return;
     RefreshPositionSummary(false, portfolio, redisplay);
     RefreshPositionDetail(false, portfolio, redisplay);
 }
 
 void TPLMonitorData::OnPLUpdate(TObjectRef event, bool redisplay) {
     if (!live())
-        return;
-    if (!Ready)
         return;
     TPortfolioClass* portfolio = event.as<TPortfolioClass>();
     if (!portfolio || !portfolio->IsDirty())
@@ -568,10 +573,14 @@ void TPLMonitorData::OnPLUpdate(TObjectRef event, bool redisplay) {
 }
 
 void TPLMonitorData::OnPortfolioChangeEnd() {
-    if (!live())
+    if (!live() || !m_portfolios)
         return;
-    if (!Ready || !m_portfolios)
+    if (!Ready) {
+        // Only the chosen account's detail is kept before the first batch (see allFour).
+        if (TPortfolioClass* chosen = DetailAccount.isEmpty() ? nullptr : m_portfolios->GetPortfolio(DetailAccount))
+            allFour(chosen, true);
         return;
+    }
     // Every portfolio's rows first, then each set shown once: a pass over thousands of
     // accounts redraws a grid once, not once per account.
     m_deferSort = true;
@@ -591,8 +600,11 @@ void TPLMonitorData::OnPortfolioChangeEnd() {
 void TPLMonitorData::OnPortfolioReset() {
     if (!live())
         return;
-    if (!Ready)
+    if (!Ready) {
+        // The detail shows no figure of the portfolios the reset let go.
+        RefreshAccountDetail(true);
         return;
+    }
     RefreshAccountSummary(nullptr, true, true);
     RefreshAccountDetail(true);
     RefreshPositionSummary(true, nullptr, true);

@@ -212,6 +212,8 @@ public:
     int BatchCounter[4] = {0, 0, 0, 0};
     int SortColumn[4] = {11, 401, 21, 31};
     int SortStateOf[4] = {SortNone, SortNone, SortNone, SortNone};
+    // The account summary's first batch has run: the sets the batches build take per-portfolio
+    // updates from then on (the chosen account's detail takes them from the start).
     bool Ready = false;
     bool HideZero = false;        // the preference's (DisplayZeroQty off)
     bool DetailHideZero = false;  // the account detail's check box

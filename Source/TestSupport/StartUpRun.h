@@ -7,6 +7,7 @@
 #include "AccountModel.h"
 #include "CurrencyProcessor.h"
 #include "DatabaseAccess.h"
+#include "GlobalSelection.h"
 #include "KX2OrderAllocateControl.h"
 #include "Kx2AnnouncementFrm.h"
 #include "Kx2AppContext.h"
@@ -184,6 +185,11 @@ inline void releaseStartUp() {
     // The tick tables the desk's quotes and tickets loaded came from that run's feed.
     TSpreadCollection::ResetInstance();
     TTradeWarnTable::ResetInstance();
+    // What the user selected across views (the current account, the accounts and symbols
+    // the views hold on to): a new program starts with nothing selected. Left over, the next
+    // day's first choice of the account the last day ended on changes nothing and tells no
+    // view, and the last day's views still count as holding their accounts.
+    TGlobalSelection::SetInstance(nullptr);
     zubIniReset();
     TAppContext::ResetTerminated();
 }

@@ -657,11 +657,7 @@ protected:
 const QStringList kExpectedElsewhere{};
 // Disagreements the day finds that are not mended yet (LedgerDayFigures.md lists each with
 // its figures), in the same form. A check listed here still runs and prints what it drew.
-const QStringList kOpenDisagreements{
-    // With the executive's 68 accounts, now and then one account's
-    // Account Detail row of a symbol of the day keeps its P&L cells
-    // empty (Exec PL, Position PL) while its quantities are right.
-    QStringLiteral("ae/P & L Monitor/Exec PL *"), QStringLiteral("ae/P & L Monitor/Position PL *")};
+const QStringList kOpenDisagreements{};
 
 bool listed(const QStringList& list, const QString& mode, const QString& view,
             const QString& figure, const QString& account) {
@@ -3903,10 +3899,23 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
             }
         checkMarginCalls(form, check, *day.marginActions, accounts, starts);
         // As drawn, to be looked at: every account's cash at once (the yuan twin beside A1 on the
-        // desk), the order statistics of the last account read, the credit view of the
+        // desk), the order statistics and P&L detail of the last account read, the credit view of the
         // executive's dollar-only C3.
         kx2startup::renderIfAsked(dayViews.cashSummary, QStringLiteral("LedgerDay-CashSummary-") + modeName());
         kx2startup::renderIfAsked(dayViews.orderStatistic, QStringLiteral("LedgerDay-AOS-") + modeName());
+        // The P & L Monitor's detail rows of the last account read, whatever room the desktop
+        // gives the monitor.
+        if (dayViews.monitor && !qEnvironmentVariableIsEmpty("KX2_RENDER_DIR")) {
+            dayViews.monitor->PageCtrlSummary->setCurrentIndex(TPLMonitorData::AccountDetail);
+            rt::TStringGrid* detail = dayViews.monitor->Grid(TPLMonitorData::AccountDetail);
+            const QSize size = detail->size();
+            int width = 0;
+            for (int c = 0; c < detail->ColCount(); ++c)
+                width += detail->ColWidths(c) + 1;
+            detail->resize(width + 4, detail->DefaultRowHeight() * (detail->RowCount() + 1));
+            kx2startup::renderIfAsked(detail, QStringLiteral("LedgerDay-PLMonitor-") + modeName());
+            detail->resize(size);
+        }
         if (dayViews.credit && accounts.contains(QStringLiteral("C3"))) {
             dayViews.credit->SetAccount(QStringLiteral("C3"));
             kx2startup::renderIfAsked(dayViews.credit, QStringLiteral("LedgerDay-Credit-C3-") + modeName());

@@ -32,6 +32,7 @@
 #include "Kx2BaseSessionModel.h"
 #include "RiskManModel.h"
 #include "GlobalSelection.h"
+#include "Kx2AccountOrderSummary.h"
 #include "Kx2PositionFrm.h"
 #include "Kx2PositionViewEx.h"
 #include "PortfolioClass.h"
@@ -951,6 +952,31 @@ TEST_P(TradingDayTest, AMorningOfTheMode) {
     });
     beforeLogin = nullptr;
 }
+
+// Two runs of the program in one test process, as the tests that start it again have them: the
+// second begins as a new program does, with nothing selected. The first run ends with A1 the
+// current account; the second run's first choice of A1 reaches its views (Account Order
+// Statistic then follows A1 and shows each of its orders as it comes). Left over from the first
+// run, the choice would change nothing and tell no view.
+class TwoRunsTest : public kx2day::TradingDayTest {};
+
+TEST_P(TwoRunsTest, TheSecondRunsChoiceOfTheAccountTheFirstEndedOnReachesItsViews) {
+    marketStandsStill = true;
+    prepareDay();
+    runDay([](TFormMain*) { TGlobalSelection::GetInstance().setValue(10, QStringLiteral("A1")); });
+    ASSERT_FALSE(HasFailure());
+    restart();
+    runDay([&](TFormMain* form) {
+        TKx2FunctionRegistry::GetInstance().ExecuteFunction(form, QStringLiteral("AccountOrderSummary"), QString());
+        auto* statistic = shown<TKx2AccountOrderSummaryFrm>(form, 2000);
+        ASSERT_NE(statistic, nullptr) << "no Account Order Statistic opened";
+        TGlobalSelection::GetInstance().setValue(10, QStringLiteral("A1"));
+        EXPECT_TRUE(kx2test::waitUntil([&] { return statistic->eAccount->text() == QLatin1String("A1"); }, 5000))
+            << "Account Order Statistic shows " << statistic->eAccount->text().toStdString();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TwoRunsTest, ::testing::Values(""));
 
 INSTANTIATE_TEST_SUITE_P(Modes, TradingDayTest, ::testing::Values("", "i", "ae"),
                          [](const auto& info) {

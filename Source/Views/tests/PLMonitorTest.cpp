@@ -265,6 +265,46 @@ TEST_F(PLDesk, BatchStepsTakeAtMostBatchSizeAccountsAndThenStop) {
     EXPECT_TRUE(data.Ready);
 }
 
+// A user who goes to the account detail before the account summary's first batch (which the
+// detail tab never runs) and picks an account whose trade cannot be valued yet: its stock's
+// price has come, the rate of its currency not. The P&L must fill in once the rate comes, by
+// either live path. By hand: 10 bought at 10, the price 12, the currency at 1.1: executed P&L
+// (12 - 10) x 10 x 1.1 = 22.
+TEST_F(PLDesk, TheChosenAccountsDetailFillsInWhenItsLastInputComesBeforeTheFirstBatch) {
+    struct Case {
+        const char* name;
+        const char* realtime;
+        const char* account;
+        const char* symbol;
+        const char* currency;
+        std::function<void()> pass;
+    } cases[] = {{"real-time: the portfolio list's pass", "Y", "A1", "00005", "CNY", [this] { list.RefreshNow(); }},
+                 {"quiet: the engine's update of the portfolio", "", "A2", "00011", "SGD",
+                  [this] { engine.OnPortfolioChange(list.GetPortfolio(QStringLiteral("A2"))); }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString account = QString::fromLatin1(c.account), symbol = QString::fromLatin1(c.symbol),
+                      currency = QString::fromLatin1(c.currency);
+        TCurrencyProcessor::GetInstance().AddCurrencies({currency});
+        fillFor(account, 0, 10, 10, symbol);
+        price(symbol, 12, 10, 1, currency);
+        TPLMonitorData data(&list, &engine, &accounts,
+                            settings({{"PLMonitorRealtimeUpdate", c.realtime}, {"PLUpdateInterval", "1000"}}));
+        data.ActiveSet = [] { return int(TPLMonitorData::AccountDetail); };
+        data.Start();
+        rt::Clock::advance(1000);  // the start timer: the live handlers are on
+        data.SetDetailAccount(account);
+        ASSERT_EQ(data.Detail.Count(), 1);
+        EXPECT_TRUE(data.Detail.At(0)->NoPL) << "valued without its rate";
+        TCurrencyProcessor::GetInstance().SetRate(currency, 1.1);
+        c.pass();
+        EXPECT_FALSE(data.Ready);
+        ASSERT_EQ(data.Detail.Count(), 1);
+        EXPECT_FALSE(data.Detail.At(0)->NoPL) << "the P&L stays empty after the rate came";
+        EXPECT_NEAR(data.Detail.At(0)->ExecPL, 22, 1e-9);
+    }
+}
+
 TEST_F(PLDesk, PositionSummaryAddsDifferencesAndAFlatPositionLeavesTheTotal) {
     price("00005", 10, 10);
     fillFor("A1", 0, 100, 10);

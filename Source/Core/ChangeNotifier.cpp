@@ -187,9 +187,12 @@ TChangeNotifier::Channel* TChangeNotifier::findChannel(const QString& name) cons
     if (!m_state)
         return nullptr;
     for (const auto& channel : m_state->channels) {
-        // Names equal but for case have the same length: the length sorts most out unread.
+        // Names equal but for case have the same length: the length sorts most out unread. A
+        // name fired by the text it was listened under (one kept text) is known by where its
+        // characters lie, read not at all.
         if (channel->name.size() == name.size() &&
-            channel->name.compare(name, Qt::CaseInsensitive) == 0)
+            (channel->name.constData() == name.constData() ||
+             channel->name.compare(name, Qt::CaseInsensitive) == 0))
             return channel.get();
     }
     return nullptr;

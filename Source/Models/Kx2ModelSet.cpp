@@ -462,25 +462,25 @@ void TKx2ModelSet::makePLEngines() {
     TPLFilterRule::SetInstance(engine);
     const auto has = [this](const char* code) { return HasEntitlement(QLatin1String(code)); };
     const bool statistics = has("TradeStatistics") || has("PackAcctInfo") || has("PnLvsCost");
-    if ((IsSwitchOn(setting("PNL_MON")) && has("PLMon")) || has("AIOEntry") || statistics) {
-        engine->ExcludedSymbols.insert(QStringLiteral("HKD"));
-        engine->UseOptionSidePrice = IsSwitchOn(setting("OptionsPLPrice"));
-        engine->LogPasses = true;
-        m_handles.push_back(list->RegisterPortfolioCallback(
-            [engine](TObjectRef event, TObjectRef) { engine->OnPortfolioChange(event); }, engine));
-        m_handles.push_back(list->RegisterPortfolioChangeEndCallback(
-            [engine](TObjectRef event, TObjectRef) { engine->OnPortfolioListChange(event); },
-            engine));
-    }
+    TDayTradePLFilterRule* day = nullptr;
     if (statistics) {
-        auto* day = new TDayTradePLFilterRule();  // freed with the set
+        day = new TDayTradePLFilterRule();  // freed with the set
         DayTradeEngine = day;
         day->ExcludedSymbols.insert(QStringLiteral("HKD"));
         day->UseMedianPrice = IsSwitchOn(setting("MiddlePLPrice"));
         day->UseOptionSidePrice = IsSwitchOn(setting("OptionsPLPrice"));
-        m_handles.push_back(list->RegisterPortfolioCallback(
-            [day](TObjectRef event, TObjectRef) { day->OnPortfolioChange(event); }, day));
         TDayTradePLFilterRule::SetInstance(day);
+    }
+    // The day-trade engine exists only where the main engine follows the portfolios; the two
+    // follow them together, one call an account for both.
+    if ((IsSwitchOn(setting("PNL_MON")) && has("PLMon")) || has("AIOEntry") || statistics) {
+        engine->ExcludedSymbols.insert(QStringLiteral("HKD"));
+        engine->UseOptionSidePrice = IsSwitchOn(setting("OptionsPLPrice"));
+        engine->LogPasses = true;
+        m_handles.push_back(engine->FollowPortfolios(list, day));
+        m_handles.push_back(list->RegisterPortfolioChangeEndCallback(
+            [engine](TObjectRef event, TObjectRef) { engine->OnPortfolioListChange(event); },
+            engine));
     }
     zubLogMsg(QStringLiteral("P&L engines: main %1, day-trade %2")
                   .arg(engine->LogPasses ? QStringLiteral("following the portfolios")

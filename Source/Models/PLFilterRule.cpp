@@ -211,6 +211,8 @@ struct TPLKeptFigures {
     // The prices of the pass: the last price where it is set (0: the row works out its nominal
     // price), the previous close where it is set (0: read from the row).
     double last = 0, prevClose = 0;
+    // The pass in which both prices are set (0: not this pass).
+    quint64 plainPass = 0;
 };
 
 namespace {
@@ -236,6 +238,7 @@ TPLKeptFigures* keptFiguresOf(TPositionDataClass* position, quint64 pass) {
         const double close = position->ReadPrevClose();
         kept.prevClose = IsUnsetPrice(close) ? 0 : close;
         kept.checked = pass;
+        kept.plainPass = kept.last != 0 && kept.prevClose != 0 ? pass : 0;
     }
     return &kept;
 }
@@ -247,6 +250,20 @@ bool keptHolds(TPLKeptFigures* kept, quint32 version, TPositionDataClass* const&
     if (kept->checked != pass)
         keptFiguresOf(position, pass);
     return kept->version == version;
+}
+
+// The inputs of a kept row's BOD value: its item's figures, which are those the row was kept
+// with while its version holds, the prices of the pass and the row's quantities.
+TInitInputs keptInputs(const TPLKeptFigures& kept, double qty, double shortQty, double avgPrice) {
+    TInitInputs in;
+    in.contractSize = kept.figures.contractSize;
+    in.rate = kept.figures.rate;
+    in.productType = kept.figures.productType;
+    in.qty = qty;
+    in.shortQty = shortQty;
+    in.avgPrice = avgPrice;
+    in.prevClose = kept.prevClose;
+    return in;
 }
 
 }  // namespace
@@ -706,13 +723,23 @@ void TfilterRule::OnPortfolioListChange(TObjectRef event) {
         CalcListTotals(list);
 }
 
+namespace {
+
+// One text for the channel's name, listened and fired under: a pass fires it twice an account.
+const QString& portfolioUpdateChannel() {
+    static const QString name = QStringLiteral(CID_PNLPORTFOLIOUPDATE);
+    return name;
+}
+
+}  // namespace
+
 void TfilterRule::FirePortfolioUpdate(TPortfolioClass* portfolio) {
-    FireChannelizedEvent(QStringLiteral(CID_PNLPORTFOLIOUPDATE), portfolio);
+    FireChannelizedEvent(portfolioUpdateChannel(), portfolio);
 }
 
 TNotifyHandle TfilterRule::RegisterPortfolioUpdateCallback(TChangeNotifyEvent callback,
                                                            TObjectRef key) {
-    return ListenChannel(QStringLiteral(CID_PNLPORTFOLIOUPDATE), std::move(callback), key);
+    return ListenChannel(portfolioUpdateChannel(), std::move(callback), key);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -922,6 +949,8 @@ void TPLFilterRule::storeKept(TPLKept& kept) {
     std::copy(m_newAmounts.begin(), m_newAmounts.end(), store.amounts.begin() + kept.amountAt);
     kept.rowCount = quint32(rows);
     kept.amountCount = quint32(amounts);
+    static quint64 generations = 0;
+    kept.generation = ++generations;
     // Laying out again costs as much as the arrays hold, so it is done only once the spare
     // room is most of them: each move to the end pays for its part of that.
     if (store.spareRows * 2 > store.rows.size() || store.spareAmounts * 2 > store.amounts.size())
@@ -963,16 +992,7 @@ bool TPLFilterRule::repriceRows(const TPLKept& kept, TPLPortfolio* pl, quint64 p
         TPLKeptFigures* figures = r.figures;
         if (!keptHolds(figures, r.version, sources[i].bod, pass))
             return false;
-        // The item's figures are those the row was kept with while its version holds.
-        const TItemFigures& item = figures->figures;
-        TInitInputs in;
-        in.contractSize = item.contractSize;
-        in.rate = item.rate;
-        in.productType = item.productType;
-        in.qty = r.qty;
-        in.shortQty = r.shortQty;
-        in.avgPrice = r.avgPrice;
-        in.prevClose = figures->prevClose;
+        TInitInputs in = keptInputs(*figures, r.qty, r.shortQty, r.avgPrice);
         in.marginSplit = r.marginSplit;
         const bool nominal = PricesAtNominal(in.productType);
         if (r.hasCombined && nominal && figures->last != 0) {
@@ -982,7 +1002,8 @@ bool TPLFilterRule::repriceRows(const TPLKept& kept, TPLPortfolio* pl, quint64 p
             in.plPrice = nominal ? source.combined->GetNominalPrice()
                                  : PLPriceOf(source.combined, source.bod->Symbol);
         }
-        if (IsUnsetPrice(in.prevClose) || r.marginSplit) {
+        // A short start is valued on its short average, as the full calculation values it.
+        if (IsUnsetPrice(in.prevClose) || r.marginSplit || r.shortQty != 0) {
             in.position = sources[i].bod;
             in.sPrice = sources[i].sPrice;
         }
@@ -1023,11 +1044,7 @@ bool TPLFilterRule::repriceKept(TPortfolioClass* portfolio, quint64 pass) {
         rt::PrefetchForRead(&next->Rows);
     }
     TPLKept& kept = pl->Kept;
-    if (kept.portfolio != portfolio || kept.records != portfolio->RecordStamp() ||
-        kept.bodList != portfolio->BODPositions.Stamp() ||
-        kept.todayList != portfolio->TradePositions.Stamp() ||
-        kept.combinedList != portfolio->Positions.Stamp() || kept.rowList != pl->Rows.Stamp() ||
-        kept.checkStatus != CheckSymbolStatus || kept.excluded != ExcludedSymbols) {
+    if (!keptStands(kept, pl, portfolio)) {
         kept.valid = false;
         return false;
     }
@@ -1063,22 +1080,10 @@ bool TPLFilterRule::repriceKept(TPortfolioClass* portfolio, quint64 pass) {
         totals.marketValue = acceptance.marketValue;
         totals.rateMissing = acceptance.rateMissing;
     } else {
-        // Summed as the full calculation sums them, row by row in the same order.
-        totals.buyAmount = kept.buyAmount;
-        totals.sellAmount = kept.sellAmount;
-        const TPLKeptAmount* amounts = m_kept.amounts.data() + kept.amountAt;
-        for (const TPLKeptAmount& a : std::span(amounts, kept.amountCount)) {
-            if (!keptHolds(a.figures, a.version, a.position, pass)) {
-                kept.valid = false;
-                return false;
-            }
-            const double marketValue = TPositionDataClass::MarketValueAt(
-                a.figures->figures.productType,
-                a.figures->last != 0 ? a.figures->last : a.position->GetNominalPrice(), a.qty,
-                a.figures->figures.contractSize);
-            totals.marketValue += marketValue * a.figures->figures.rate;
+        if (!keptAmounts(kept, pass, totals)) {
+            kept.valid = false;
+            return false;
         }
-        totals.rateMissing = kept.rateMissing;
         // The other engine takes the amounts; its acceptance of the rows it finds itself.
         acceptance.pass = pass;
         acceptance.portfolio = portfolio;
@@ -1397,4 +1402,388 @@ void TDayTradePLFilterRule::SetInstance(TDayTradePLFilterRule* engine) {
 
 double TDayTradePLFilterRule::InitPLOf(TPLRowFigures* sides, const TInitInputs& in) {
     return dayInitPL(UsePrevCloseBase, sides, in);
+}
+
+// ---------------------------------------------------------------------------------------
+// Both engines following the portfolios together
+
+namespace {
+
+// How the two engines choose their P&L prices, which the joint rows were classed under.
+int pricingOf(const TPLFilterRule* engine, const TPLFilterRule* day) {
+    return (engine->UseOptionSidePrice ? 1 : 0) | (engine->UseMedianPrice ? 2 : 0) |
+           (day->UseOptionSidePrice ? 4 : 0) | (day->UseMedianPrice ? 8 : 0);
+}
+
+}  // namespace
+
+bool TPLFilterRule::keptStands(const TPLKept& kept, const TPLPortfolio* pl,
+                               const TPortfolioClass* portfolio) const {
+    return kept.portfolio == portfolio && kept.records == portfolio->RecordStamp() &&
+           kept.bodList == portfolio->BODPositions.Stamp() &&
+           kept.todayList == portfolio->TradePositions.Stamp() &&
+           kept.combinedList == portfolio->Positions.Stamp() && kept.rowList == pl->Rows.Stamp() &&
+           kept.checkStatus == CheckSymbolStatus && kept.excluded == ExcludedSymbols;
+}
+
+bool TPLFilterRule::keptAmounts(const TPLKept& kept, quint64 pass, TPLTotals& totals) {
+    // Summed as the full calculation sums them, row by row in the same order.
+    totals.buyAmount = kept.buyAmount;
+    totals.sellAmount = kept.sellAmount;
+    const TPLKeptAmount* amounts = m_kept.amounts.data() + kept.amountAt;
+    double sum = totals.marketValue;
+    for (const TPLKeptAmount& a : std::span(amounts, kept.amountCount)) {
+        TPLKeptFigures* const f = a.figures;
+        if (!keptHolds(f, a.version, a.position, pass))
+            return false;
+        const double marketValue = TPositionDataClass::MarketValueAt(
+            f->figures.productType, f->last != 0 ? f->last : a.position->GetNominalPrice(), a.qty,
+            f->figures.contractSize);
+        sum += marketValue * f->figures.rate;
+    }
+    totals.marketValue = sum;
+    totals.rateMissing = kept.rateMissing;
+    return true;
+}
+
+TNotifyHandle TPLFilterRule::FollowPortfolios(TPortfolioList* list, TDayTradePLFilterRule* day) {
+    return list->RegisterPortfolioCallback(
+        [this, day](TObjectRef event, TObjectRef) { OnPortfolioChangeWith(event, day); }, this);
+}
+
+void TPLFilterRule::OnPortfolioChangeWith(TObjectRef event, TDayTradePLFilterRule* day) {
+    TPortfolioClass* portfolio = event.as<TPortfolioClass>();
+    if (!portfolio)
+        return;
+    // An engine of another class may follow the portfolios its own way.
+    if (!day || typeid(*this) != typeid(TPLFilterRule) ||
+        typeid(*day) != typeid(TDayTradePLFilterRule)) {
+        OnPortfolioChange(event);
+        if (day)
+            day->OnPortfolioChange(event);
+        return;
+    }
+    if (!repriceBoth(portfolio, day, TPortfolioClass::CurrentRefreshPass())) {
+        CalcPortfolio(portfolio);
+        day->CalcPortfolio(portfolio);
+    }
+    FirePortfolioUpdate(portfolio);
+    day->FirePortfolioUpdate(portfolio);
+}
+
+bool TPLFilterRule::makeJoint(TPLPortfolio* pl, TPLPortfolio* dayPl, TDayTradePLFilterRule* day) {
+    const TPLKept& kept = pl->Kept;
+    const TPLKept& dayKept = dayPl->Kept;
+    TPLJointKept& joint = pl->Joint;
+    joint.mainGeneration = kept.generation;
+    joint.dayGeneration = dayKept.generation;
+    joint.usable = false;
+    // The day engine takes the main engine's amounts and stamps: both keepings must stand on
+    // the same records under the same rules, with the same rows in the order of each
+    // engine's P&L rows.
+    if (dayKept.portfolio != kept.portfolio || dayKept.records != kept.records ||
+        dayKept.bodList != kept.bodList || dayKept.todayList != kept.todayList ||
+        dayKept.combinedList != kept.combinedList || dayKept.checkStatus != kept.checkStatus ||
+        dayKept.excluded != kept.excluded || !kept.inRowOrder || !dayKept.inRowOrder ||
+        dayKept.rowCount != kept.rowCount)
+        return false;
+    const TPLKeptStore& dayStore = static_cast<TPLFilterRule*>(day)->m_kept;
+    const quint32 count = kept.rowCount;
+    if (count > joint.room) {
+        m_jointSpare += joint.room;
+        joint.at = quint32(m_jointRows.size());
+        joint.room = count;
+        m_jointRows.resize(m_jointRows.size() + count);
+        m_jointSources.resize(m_jointRows.size());
+    }
+    const TPLKeptAmount* amounts = m_kept.amounts.data() + kept.amountAt;
+    bool amountsInRows = kept.amountCount == count;
+    for (quint32 i = 0; i < count; ++i) {
+        const TPLKeptRow& m = m_kept.rows[kept.rowAt + i];
+        const TPLKeptSource& ms = m_kept.sources[kept.rowAt + i];
+        const TPLKeptRow& d = dayStore.rows[dayKept.rowAt + i];
+        const TPLKeptSource& ds = dayStore.sources[dayKept.rowAt + i];
+        if (m.figures != d.figures || m.version != d.version || ms.bod != ds.bod ||
+            ms.combined != ds.combined || m.hasCombined != d.hasCombined ||
+            m.accepted != d.accepted || m.qty != d.qty || m.shortQty != d.shortQty ||
+            m.avgPrice != d.avgPrice || ms.sPrice != ds.sPrice)
+            return false;
+        const int type = m.figures->figures.productType;
+        TPLJointRow& row = m_jointRows[joint.at + i];
+        row = {};
+        row.mainOut = m.out;
+        row.dayOut = d.out;
+        row.figures = m.figures;
+        row.qty = m.qty;
+        row.avgPrice = m.avgPrice;
+        row.version = m.version;
+        row.hasCombined = m.hasCombined;
+        row.mainSplit = m.marginSplit;
+        row.daySplit = d.marginSplit;
+        row.accepted = m.accepted;
+        row.plain = m.accepted && !m.marginSplit && !d.marginSplit && m.shortQty == 0 &&
+                    m.hasCombined && !IsUnsetPrice(m.avgPrice) && PricesAtNominal(type) &&
+                    day->PricesAtNominal(type);
+        row.future = type == 2;
+        amountsInRows = amountsInRows && amounts[i].position == ms.combined &&
+                        amounts[i].figures == m.figures && amounts[i].version == m.version;
+        row.amountQty = amountsInRows ? amounts[i].qty : 0;
+        m_jointSources[joint.at + i] = {ms.bod, ms.combined, ms.row, ds.row, m.shortQty,
+                                        ms.sPrice};
+    }
+    joint.count = count;
+    joint.amountsInRows = amountsInRows;
+    joint.pricing = pricingOf(this, day);
+    joint.usable = true;
+    if (m_jointSpare * 2 > m_jointRows.size())
+        compactJoint();
+    return true;
+}
+
+void TPLFilterRule::compactJoint() {
+    std::vector<TPLJointRow> rows;
+    std::vector<TPLJointSource> sources;
+    auto& list = PLPortfolioList.Portfolios;
+    for (int i = 0; i < list.Count(); ++i) {
+        TPLPortfolio* pl = list.At(i);
+        TPLJointKept& joint = pl->Joint;
+        // One no longer standing on the account's kept rows is made again at its next use.
+        if (!joint.usable || !pl->Kept.valid || joint.mainGeneration != pl->Kept.generation) {
+            joint = {};
+            continue;
+        }
+        rows.insert(rows.end(), m_jointRows.begin() + joint.at,
+                    m_jointRows.begin() + joint.at + joint.count);
+        sources.insert(sources.end(), m_jointSources.begin() + joint.at,
+                       m_jointSources.begin() + joint.at + joint.count);
+        joint.at = quint32(rows.size() - joint.count);
+        joint.room = joint.count;
+    }
+    m_jointRows = std::move(rows);
+    m_jointSources = std::move(sources);
+    m_jointSpare = 0;
+}
+
+namespace {
+
+// What the accepted joint rows of an account add to each engine's totals, and the account's
+// market value.
+struct TJointSums {
+    struct Engine {
+        double init = 0, unreal = 0, marginInit = 0, marginExec = 0, marginReal = 0,
+               marginUnreal = 0;
+        void add(const TPLPositionData* split, double rowInit, double rowUnreal, bool margin) {
+            init += rowInit;
+            unreal += rowUnreal;
+            if (!margin)
+                return;
+            marginInit += split ? split->LongInitPL + split->ShortInitPL : rowInit;
+            marginExec += split ? split->LongExecPL + split->ShortExecPL : 0;
+            marginReal += split ? split->LongRealPL + split->ShortRealPL : 0;
+            marginUnreal += split ? split->LongUnRealPL + split->ShortUnRealPL : rowUnreal;
+        }
+    } main, day;
+    double marketValue = 0;
+};
+
+// Values the plain joint rows from `i` on (mainInitPL and dayInitPL for an accepted row whose
+// average and previous close are set and which holds no short start or split ledger) and
+// returns the index of the first row that is not plain in this pass (or `count`). A loop of
+// its own that calls nothing, so that its sums stay in registers.
+quint32 valuePlainRows(const TPLJointRow* rows, quint32 i, quint32 count, quint64 pass,
+                       bool usePrevClose, bool marginMode, TJointSums& out) {
+    TJointSums sums = out;
+    constexpr double none = 0, shortQty = 0;
+    for (; i < count; ++i) {
+        const TPLJointRow& r = rows[i];
+        // Everything the row gives is read before its figures are written, which the compiler
+        // cannot tell apart from the row.
+        const TPLKeptFigures* const f = r.figures;
+        TPLRowFigures* const mainOut = r.mainOut;
+        TPLRowFigures* const dayOut = r.dayOut;
+        const double q = r.qty, a = r.avgPrice, amountQty = r.amountQty;
+        const bool future = r.future;
+        if (!(r.plain && f->plainPass == pass && f->version == r.version))
+            break;
+        const double p = f->last, close = f->prevClose;
+        const double cs = f->figures.contractSize, rate = f->figures.rate;
+        const int type = f->figures.productType;
+        const double init = future ? cs * (p - a) * (q - shortQty) * rate
+                                   : cs * ((p - a) * q - (p - close) * shortQty) * rate;
+        const double b = usePrevClose ? close : a;
+        const double dayInit = cs * (p - b) * q * rate;
+        const double unreal = init + none, dayUnreal = dayInit + none;
+        mainOut->InitPL = init;
+        mainOut->UnRealPL = unreal;
+        dayOut->InitPL = dayInit;
+        dayOut->UnRealPL = dayUnreal;
+        dayOut->LongInitPL = dayInit;
+        dayOut->ShortInitPL = cs * (p - b) * shortQty * -1 * rate;
+        sums.main.add(nullptr, init, unreal, marginMode);
+        sums.day.add(nullptr, dayInit, dayUnreal, marginMode);
+        sums.marketValue += TPositionDataClass::MarketValueAt(type, p, amountQty, cs) * rate;
+    }
+    out = sums;
+    return i;
+}
+
+}  // namespace
+
+TPLFilterRule::TJointValue TPLFilterRule::valueJointRow(const TPLJointRow& r,
+                                                        const TPLJointSource& source,
+                                                        TDayTradePLFilterRule* day, quint64 pass,
+                                                        bool amounts) {
+    TJointValue v;
+    TPLKeptFigures* figures = r.figures;
+    if (!keptHolds(figures, r.version, source.bod, pass))
+        return v;
+    v.held = true;
+    const TItemFigures& item = figures->figures;
+    TInitInputs in = keptInputs(*figures, r.qty, source.shortQty, r.avgPrice);
+    if (IsUnsetPrice(in.prevClose) || r.mainSplit || in.shortQty != 0) {
+        in.position = source.bod;
+        in.sPrice = source.sPrice;
+    }
+    double mainPrice = 0, dayPrice = 0;
+    if (r.hasCombined) {
+        const auto priceBy = [&](TPLFilterRule* engine) {
+            if (!engine->PricesAtNominal(in.productType))
+                return engine->PLPriceOf(source.combined, source.bod->Symbol);
+            return figures->last != 0 ? figures->last : source.combined->GetNominalPrice();
+        };
+        mainPrice = priceBy(this);
+        dayPrice = PricesAtNominal(in.productType) && day->PricesAtNominal(in.productType)
+                       ? mainPrice
+                       : priceBy(day);
+    }
+    in.plPrice = mainPrice;
+    in.marginSplit = r.mainSplit;
+    constexpr double none = 0;
+    v.init = mainInitPL(r.mainOut, in);
+    v.unreal = v.init + none;
+    in.plPrice = dayPrice;
+    in.marginSplit = r.daySplit;
+    v.dayInit = dayInitPL(day->UsePrevCloseBase, r.dayOut, in);
+    v.dayUnreal = v.dayInit + none;
+    r.mainOut->InitPL = v.init;
+    r.mainOut->UnRealPL = v.unreal;
+    r.dayOut->InitPL = v.dayInit;
+    r.dayOut->UnRealPL = v.dayUnreal;
+    if (r.mainSplit) {
+        CalcUnRealPL(source.mainRow);
+        v.split = source.mainRow;
+    }
+    if (r.daySplit) {
+        CalcUnRealPL(source.dayRow);
+        v.daySplit = source.dayRow;
+    }
+    if (amounts)
+        v.marketValue =
+            TPositionDataClass::MarketValueAt(
+                item.productType,
+                figures->last != 0 ? figures->last : source.combined->GetNominalPrice(),
+                r.amountQty, item.contractSize) *
+            item.rate;
+    return v;
+}
+
+bool TPLFilterRule::repriceBoth(TPortfolioClass* portfolio, TDayTradePLFilterRule* day,
+                                quint64 pass) {
+    if (!pass)
+        return false;
+    TPLPortfolio* pl = plPortfolioOf(portfolio->AccountID);
+    TPLPortfolio* dayPl = day->plPortfolioOf(portfolio->AccountID);
+    if (!pl || !dayPl || !pl->Kept.valid || !dayPl->Kept.valid)
+        return false;
+    // Both engines' P&L of the next account, where the pass goes next, are asked for while
+    // this one is valued: what is checked (the kept stamps, the rows' list), what is written
+    // (the totals) and where its rows start.
+    for (const TPLPortfolio* next : {PLPortfolioList.Portfolios.At(m_plHint + 1),
+                                     day->PLPortfolioList.Portfolios.At(day->m_plHint + 1)})
+        if (next) {
+            rt::PrefetchForRead(next);
+            rt::PrefetchForRead(&next->Rows);
+            rt::PrefetchForRead(&next->Kept);
+            rt::PrefetchForRead(&next->Joint);
+        }
+    TPLKept& kept = pl->Kept;
+    TPLKept& dayKept = dayPl->Kept;
+    TPLJointKept& joint = pl->Joint;
+    if (const TPLPortfolio* next = PLPortfolioList.Portfolios.At(m_plHint + 1);
+        next && next->Joint.usable && next->Joint.at < m_jointRows.size())
+        rt::PrefetchForRead(m_jointRows.data() + next->Joint.at);
+    if (joint.mainGeneration != kept.generation || joint.dayGeneration != dayKept.generation)
+        makeJoint(pl, dayPl, day);
+    if (!joint.usable)
+        return false;
+    // The two keepings stand on the same records, so the portfolio's stamps are asked once;
+    // each engine's own P&L rows and rules are its own.
+    if (!keptStands(kept, pl, portfolio)) {
+        kept.valid = false;
+        return false;
+    }
+    if (dayKept.rowList != dayPl->Rows.Stamp() || dayKept.checkStatus != day->CheckSymbolStatus ||
+        dayKept.excluded != day->ExcludedSymbols) {
+        dayKept.valid = false;
+        return false;
+    }
+    if (joint.pricing != pricingOf(this, day))
+        return false;
+    const TUseFigures use(this, &scopeFor(pass));
+    const bool marginMode = marginMethodMode();
+    const bool usePrevClose = day->UsePrevCloseBase;
+    // What the accepted rows add to each engine's totals, summed in the rows' order (as the
+    // full calculation adds them) and stored once the rows are done.
+    TJointSums sums;
+    const TPLJointRow* rows = m_jointRows.data() + joint.at;
+    const TPLJointSource* sources = m_jointSources.data() + joint.at;
+    for (quint32 i = 0; i < joint.count; ++i) {
+        i = valuePlainRows(rows, i, joint.count, pass, usePrevClose, marginMode, sums);
+        if (i == joint.count)
+            break;
+        const TPLJointRow& r = rows[i];
+        const TJointValue v = valueJointRow(r, sources[i], day, pass, joint.amountsInRows);
+        if (!v.held) {
+            // A row whose item's figures moved leaves what is written so far to the full
+            // calculations, which value every row again.
+            kept.valid = dayKept.valid = false;
+            return false;
+        }
+        if (r.accepted) {
+            sums.main.add(v.split, v.init, v.unreal, marginMode);
+            sums.day.add(v.daySplit, v.dayInit, v.dayUnreal, marginMode);
+        }
+        sums.marketValue += v.marketValue;
+    }
+    const auto store = [](TPLPortfolio* p, const TJointSums::Engine& sum, TPLTotals& t) {
+        p->MarginInitPL = sum.marginInit;
+        p->MarginExecPL = sum.marginExec;
+        p->MarginRealPL = sum.marginReal;
+        p->MarginUnRealPL = sum.marginUnreal;
+        t.initPL = sum.init;
+        t.unRealPL = sum.unreal;
+    };
+    TPLTotals totals, dayTotals;
+    store(pl, sums.main, totals);
+    store(dayPl, sums.day, dayTotals);
+    const double marketValue = sums.marketValue;
+    TPLTotals amounts;
+    if (joint.amountsInRows) {
+        amounts.buyAmount = kept.buyAmount;
+        amounts.sellAmount = kept.sellAmount;
+        amounts.marketValue = marketValue;
+        amounts.rateMissing = kept.rateMissing;
+    } else if (!keptAmounts(kept, pass, amounts)) {
+        kept.valid = dayKept.valid = false;
+        return false;
+    }
+    for (TPLTotals* t : {&totals, &dayTotals}) {
+        t->buyAmount = amounts.buyAmount;
+        t->sellAmount = amounts.sellAmount;
+        t->marketValue = amounts.marketValue;
+        t->rateMissing = amounts.rateMissing;
+    }
+    storeTotals(pl, totals);
+    day->storeTotals(dayPl, dayTotals);
+    return true;
 }

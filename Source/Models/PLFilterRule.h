@@ -19,6 +19,7 @@ class TPriceClass;
 class TPortfolioList;
 class TPositionDataClass;
 struct TPLKeptFigures;
+class TDayTradePLFilterRule;
 
 #define CID_PNLPORTFOLIOUPDATE "CID_PNLPORTFOLIOUPDATE"
 
@@ -149,6 +150,49 @@ struct TPLKept {
     quint32 amountAt = 0, amountCount = 0, amountRoom = 0;
     // The buy and sell amounts do not move with the prices.
     double buyAmount = 0, sellAmount = 0;
+    // Which keeping this is (every keeping of every engine its own number), so that what is
+    // made of it elsewhere knows whether it still stands on it.
+    quint64 generation = 0;
+};
+
+// One BOD row that both engines keep for an account, as both engines value it in one loop:
+// each engine's figures slot side by side, the inputs read once, and the quantity its
+// combined row counts for in the account's market value. Four rows take three and a half
+// cache lines; the rest a pass reads only now and then lies apart.
+struct TPLJointRow {
+    TPLRowFigures* mainOut = nullptr;
+    TPLRowFigures* dayOut = nullptr;
+    TPLKeptFigures* figures = nullptr;
+    double qty = 0, avgPrice = 0, amountQty = 0;
+    quint32 version = 0;
+    bool hasCombined : 1 = false;
+    bool mainSplit : 1 = false, daySplit : 1 = false;
+    bool accepted : 1 = false;
+    // The common row, valued by plain arithmetic while its item's last price and previous
+    // close are known: accepted, priced at its item's last price by both engines, no split
+    // ledger and no short start, its average set. `future`: the product type nets the sides.
+    bool plain : 1 = false, future : 1 = false;
+};
+struct TPLJointSource {
+    TPositionDataClass* bod = nullptr;
+    TPositionDataClass* combined = nullptr;
+    TPLPositionData* mainRow = nullptr;
+    TPLPositionData* dayRow = nullptr;
+    double shortQty = 0, sPrice = 0;
+};
+
+// The account's rows both engines keep, made of the two engines' kept rows of the keepings
+// named; it holds while both of those keepings hold. `usable` false: the two keepings differ
+// (other rules, other rows), and each engine re-prices its own.
+struct TPLJointKept {
+    quint64 mainGeneration = 0, dayGeneration = 0;
+    bool usable = false;
+    // The engines' choice of P&L prices the rows were classed under.
+    int pricing = 0;
+    // The account's amounts are its rows' combined rows, in the rows' order: the market
+    // value is summed in the rows' loop.
+    bool amountsInRows = false;
+    quint32 at = 0, count = 0, room = 0;
 };
 
 // The kept rows, sources and amounts of every account of an engine, each account's one after
@@ -178,6 +222,8 @@ public:
     // The engine's round of list totals that last listed the account for its pass log.
     quint64 ListedIn = 0;
     TPLKept Kept;
+    // The main engine's: the rows it values together with the day-trade engine's.
+    TPLJointKept Joint;
 };
 
 // The P&L over all accounts.
@@ -345,6 +391,12 @@ public:
     TPLTotals SumListTotals(TPLPortfolioList* list) override;
     TPLTotals CalcAllTotalValues(TPLPortfolio* pl, TPortfolioClass* portfolio) override;
 
+    // Follows the list's portfolios together with the day-trade engine (none: alone): one call
+    // an account values both, and where both keep the account's rows they are valued in one
+    // loop; then each engine sends its update.
+    TNotifyHandle FollowPortfolios(TPortfolioList* list, TDayTradePLFilterRule* day);
+    void OnPortfolioChangeWith(TObjectRef event, TDayTradePLFilterRule* day);
+
     bool UseOptionSidePrice = false;
     bool UseMedianPrice = false;
     double LastAvgCost = 0;
@@ -375,6 +427,35 @@ protected:
                      TPLTotals& totals);
     // Re-prices the kept rows of an account in a pass; false when they no longer hold.
     bool repriceKept(TPortfolioClass* portfolio, quint64 pass);
+    // The account's market value from its kept amounts, with its buy and sell amounts; false
+    // when an amount's item figures no longer hold.
+    bool keptAmounts(const TPLKept& kept, quint64 pass, TPLTotals& totals);
+    // Whether the kept figures of the account hold against the portfolio and the rules.
+    bool keptStands(const TPLKept& kept, const TPLPortfolio* pl,
+                    const TPortfolioClass* portfolio) const;
+    // Re-prices the account's rows both engines keep, for both; false when they no longer
+    // hold or the two engines keep them apart (each engine then calculates its own).
+    bool repriceBoth(TPortfolioClass* portfolio, TDayTradePLFilterRule* day, quint64 pass);
+    bool makeJoint(TPLPortfolio* pl, TPLPortfolio* dayPl, TDayTradePLFilterRule* day);
+    // What one joint row gives its account: both engines' figures (written on the rows),
+    // the split rows whose side figures count, and its market value.
+    struct TJointValue {
+        bool held = false;
+        double init = 0, unreal = 0, dayInit = 0, dayUnreal = 0, marketValue = 0;
+        const TPLPositionData* split = nullptr;
+        const TPLPositionData* daySplit = nullptr;
+    };
+    // Values one joint row as each engine's own re-pricing values it, for the rows the plain
+    // arithmetic leaves; not held when its item's figures no longer hold. Out of the loop's
+    // way, so that the loop keeps its sums in registers.
+    [[gnu::noinline, gnu::cold]] TJointValue valueJointRow(const TPLJointRow& r,
+                                                           const TPLJointSource& source,
+                                                           TDayTradePLFilterRule* day,
+                                                           quint64 pass, bool amounts);
+    void compactJoint();
+    std::vector<TPLJointRow> m_jointRows;
+    std::vector<TPLJointSource> m_jointSources;
+    size_t m_jointSpare = 0;
     int m_passes = 0;
 };
 

@@ -632,9 +632,19 @@ void TPortfolioList::ResetData() {
 // ---------------------------------------------------------------------------------------
 // Channels
 
+namespace {
+
+// One text for the channel's name, listened and fired under: a pass fires it once an account.
+const QString& portfolioChangeChannel() {
+    static const QString name = QStringLiteral(CID_PORTFOLIOCHANGE);
+    return name;
+}
+
+}  // namespace
+
 TNotifyHandle TPortfolioList::RegisterPortfolioCallback(TChangeNotifyEvent callback,
                                                         TObjectRef key) {
-    return ListenChannel(QStringLiteral(CID_PORTFOLIOCHANGE), std::move(callback), key);
+    return ListenChannel(portfolioChangeChannel(), std::move(callback), key);
 }
 TNotifyHandle TPortfolioList::RegisterBODPortfolioCallback(TChangeNotifyEvent callback,
                                                            TObjectRef key) {
@@ -667,7 +677,7 @@ void TPortfolioList::FireUnavailableStockChange() {
     FireChannelizedEvent(QStringLiteral(CID_UNAVAILABLESTOCKCHANGE), this);
 }
 void TPortfolioList::FirePortfolioChange(TPortfolioClass* portfolio) {
-    FireChannelizedEvent(QStringLiteral(CID_PORTFOLIOCHANGE), portfolio);
+    FireChannelizedEvent(portfolioChangeChannel(), portfolio);
 }
 void TPortfolioList::FirePortfolioChangeBegin() {
     FireChannelizedEvent(QStringLiteral(CID_PORTFOLIOCHANGEBEGIN), this);

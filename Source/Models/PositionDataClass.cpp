@@ -212,13 +212,6 @@ bool TPositionDataClass::IsCurrencyPosition(const QString& symbol) {
     return result;
 }
 
-double TPositionDataClass::MarketValueAt(int productType, double price, double qty,
-                                         double contractSize) {
-    if (productType == 2)
-        return 0;
-    return productType == 3 ? price * qty * contractSize : price * qty;
-}
-
 double TPositionDataClass::MarketValueAt(double price, double qty) {
     const int type = GetProductType();
     return MarketValueAt(type, price, qty, type == 3 ? GetContractSize() : 1);

@@ -75,7 +75,11 @@ public:
     // The market value of qty held at price: a share's price x qty, an option's premium
     // price x qty x contract size; a future has none (its margin counts). Every view's
     // market value of a holding is this one figure.
-    static double MarketValueAt(int productType, double price, double qty, double contractSize);
+    static double MarketValueAt(int productType, double price, double qty, double contractSize) {
+        if (productType == 2)
+            return 0;
+        return productType == 3 ? price * qty * contractSize : price * qty;
+    }
     double MarketValueAt(double price, double qty);
     // Changes whenever any row takes another price item (or the registry drops one), so a
     // reader that kept the items of some rows knows whether they still hold.

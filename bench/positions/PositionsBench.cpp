@@ -68,9 +68,8 @@ struct Day {
         list->SetRefreshInterval(60 * 60 * 1000);
         engine = std::make_unique<TPLFilterRule>();
         dayEngine = std::make_unique<TDayTradePLFilterRule>();
-        for (TPLFilterRule* e : {engine.get(), static_cast<TPLFilterRule*>(dayEngine.get())})
-            handles.push_back(list->RegisterPortfolioCallback(
-                [e](TObjectRef event, TObjectRef) { e->OnPortfolioChange(event); }, e));
+        // As the program has them follow the list: together.
+        handles.push_back(engine->FollowPortfolios(list.get(), dayEngine.get()));
         handles.push_back(list->RegisterPortfolioChangeEndCallback(
             [this](TObjectRef event, TObjectRef) { engine->OnPortfolioListChange(event); },
             engine.get()));

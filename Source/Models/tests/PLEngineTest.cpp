@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 using PLEngine = PositionsTest;
@@ -392,7 +394,26 @@ TEST_F(PLEngine, APortfolioIsDirtyExactlyWhenAPriceOfOneOfItsRowsMoved) {
     }
 }
 
-TEST_F(PLEngine, RefreshPassesGiveWhatAFreshCalculationGives) {
+// The engines follow the list each on its own, or together as the program has them (one call
+// an account, the rows both keep valued in one loop).
+class PLPasses : public PLEngine, public ::testing::WithParamInterface<bool> {
+protected:
+    void follow(TPortfolioList& list, TPLFilterRule& engine, TDayTradePLFilterRule& day,
+                std::vector<TNotifyHandle>& handles) {
+        if (GetParam()) {
+            handles.push_back(engine.FollowPortfolios(&list, &day));
+            return;
+        }
+        for (TPLFilterRule* e : {&engine, static_cast<TPLFilterRule*>(&day)})
+            handles.push_back(list.RegisterPortfolioCallback(
+                [e](TObjectRef event, TObjectRef) { e->OnPortfolioChange(event); }, e));
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, PLPasses, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Together" : "Apart"; });
+
+TEST_P(PLPasses, RefreshPassesGiveWhatAFreshCalculationGives) {
     TCurrencyProcessor::GetInstance().SetRate("USD", 7.8);
     price("00005", 12, 11);
     price("AAPL", 150, 148, 1, "USD");
@@ -404,9 +425,7 @@ TEST_F(PLEngine, RefreshPassesGiveWhatAFreshCalculationGives) {
     TDayTradePLFilterRule day;
     day.UseMedianPrice = true;
     std::vector<TNotifyHandle> handles;
-    for (TPLFilterRule* e : {&engine, static_cast<TPLFilterRule*>(&day)})
-        handles.push_back(list.RegisterPortfolioCallback(
-            [e](TObjectRef event, TObjectRef) { e->OnPortfolioChange(event); }, e));
+    follow(list, engine, day, handles);
     TPortfolioClass* a1 = list.AddPortfolio("A1");
     TPortfolioClass* a2 = list.AddPortfolio("A2");
     TPortfolioClass* a3 = list.AddPortfolio("A3");
@@ -580,6 +599,115 @@ TEST_F(PLEngine, RefreshPassesGiveWhatAFreshCalculationGives) {
         move00005();
         expectAsFresh("a row added to an account without trades");
     }
+    handles.clear();
+}
+
+// Both engines value the same BOD rows, the main one from the averages (a short start from its
+// short average), the day-trade one from the previous close: worked by hand after the first
+// pass, after price moves (A1 has no trade, so its rows are re-priced) and after a trade
+// (A2 is calculated again, its BOD row and the trade).
+TEST_P(PLPasses, BothEnginesFiguresOfASharedRowByHand) {
+    price("00005", 12, 11);
+    price("00011", 92, 90);
+    TRecordPortfolioList list;
+    list.SetRefreshInterval(60 * 60 * 1000);
+    TPLFilterRule engine;
+    TDayTradePLFilterRule day;
+    std::vector<TNotifyHandle> handles;
+    follow(list, engine, day, handles);
+    TPortfolioClass* a1 = list.AddPortfolio("A1");
+    TPortfolioClass* a2 = list.AddPortfolio("A2");
+    const auto setBod = [](TPortfolioClass* p, const QString& symbol, double qty, double avg,
+                           double shortQty = 0, double sPrice = 0) {
+        TPositionDataClass row;
+        row.Key = symbol;
+        row.SetSymbol(symbol);
+        row.Qty = row.BODQty = qty;
+        row.AvgPrice = avg;
+        row.ShortQty = shortQty;
+        row.SPrice = sPrice;
+        p->SetBODPosition(row);
+    };
+    setBod(a1, "00005", 300, 9, 100, 10);
+    setBod(a1, "00011", 200, 90);
+    setBod(a2, "00005", 1000, 10);
+    struct Figures {
+        const char* account;
+        const char* symbol;
+        double init, unreal, dayInit, dayShortInit, dayUnreal;
+    };
+    const auto expectFigures = [&](const char* step, std::initializer_list<Figures> rows,
+                                   std::initializer_list<std::pair<const char*, double>> marketValues) {
+        SCOPED_TRACE(step);
+        list.RefreshNow();
+        std::map<std::string, std::pair<double, double>> totals;
+        for (const Figures& f : rows) {
+            SCOPED_TRACE(std::string(f.account) + " " + f.symbol);
+            const TPLPortfolio* pl = engine.PLPortfolioList.Portfolios.Get(f.account);
+            const TPLPortfolio* dayPl = day.PLPortfolioList.Portfolios.Get(f.account);
+            ASSERT_TRUE(pl && dayPl);
+            const TPLPositionData* row = pl->Rows.Get(f.symbol);
+            const TPLPositionData* dayRow = dayPl->Rows.Get(f.symbol);
+            ASSERT_TRUE(row && dayRow);
+            EXPECT_NEAR(row->InitPL, f.init, 1e-6);
+            EXPECT_NEAR(row->UnRealPL, f.unreal, 1e-6);
+            EXPECT_NEAR(dayRow->InitPL, f.dayInit, 1e-6);
+            EXPECT_NEAR(dayRow->ShortInitPL, f.dayShortInit, 1e-6);
+            EXPECT_NEAR(dayRow->UnRealPL, f.dayUnreal, 1e-6);
+            totals[f.account].first += f.unreal;
+            totals[f.account].second += f.dayUnreal;
+        }
+        for (const auto& [account, sums] : totals) {
+            const QString name = QString::fromStdString(account);
+            EXPECT_NEAR(engine.PLPortfolioList.Portfolios.Get(name)->TotalUnRealPL, sums.first, 1e-6)
+                << account;
+            EXPECT_NEAR(day.PLPortfolioList.Portfolios.Get(name)->TotalUnRealPL, sums.second, 1e-6)
+                << account;
+        }
+        for (const auto& [account, value] : marketValues) {
+            EXPECT_NEAR(engine.PLPortfolioList.Portfolios.Get(account)->MarketValue, value, 1e-6)
+                << account;
+            EXPECT_NEAR(day.PLPortfolioList.Portfolios.Get(account)->MarketValue, value, 1e-6)
+                << account;
+        }
+    };
+    // 00005 at 12 (close 11), 00011 at 92 (close 90). A1's 00005: 300 long at 9 and 100 short
+    // at 10; the day-trade engine values both legs at the close.
+    expectFigures("first pass",
+                  {{"A1", "00005", 3 * 300 - 2 * 100, 700, 1 * 300, -1 * 100, 300},
+                   {"A1", "00011", 2 * 200, 400, 2 * 200, 0, 400},
+                   {"A2", "00005", 2 * 1000, 2000, 1 * 1000, 0, 1000}},
+                  {{"A2", 12 * 1000}});
+    feed.deliver("update|00005|3|12.5|");
+    expectFigures("00005 at 12.5",
+                  {{"A1", "00005", 3.5 * 300 - 2.5 * 100, 800, 1.5 * 300, -1.5 * 100, 450},
+                   {"A1", "00011", 400, 400, 400, 0, 400},
+                   {"A2", "00005", 2500, 2500, 1500, 0, 1500}},
+                  {{"A2", 12.5 * 1000}});
+    feed.deliver("update|00005|3|12.7|");
+    feed.deliver("update|00011|3|91|");
+    expectFigures("both prices moved",
+                  {{"A1", "00005", 3.7 * 300 - 2.7 * 100, 840, 1.7 * 300, -1.7 * 100, 510},
+                   {"A1", "00011", 1 * 200, 200, 1 * 200, 0, 200},
+                   {"A2", "00005", 2700, 2700, 1700, 0, 1700}},
+                  {{"A2", 12.7 * 1000}});
+    // A2 buys 100 at 12.6: executed (12.7 - 12.6) x 100 for both engines, nothing realised.
+    TzubOrder* o = order("O1", "00005", 0, 100, 12.6, 3, 100, "DEALER", "A2");
+    TexchOrder* e = exch(o);
+    a2->AddOrder(o);
+    a2->AddExchOrder(e);
+    a2->AddTradeNoOrder(trade("T1", e, 100, 12.6, "09:30:00"));
+    expectFigures("A2's trade",
+                  {{"A1", "00005", 840, 840, 510, -170, 510},
+                   {"A1", "00011", 200, 200, 200, 0, 200},
+                   {"A2", "00005", 2700, 2700 + 10, 1700, 0, 1700 + 10}},
+                  {{"A2", 12.7 * 1100}});
+    feed.deliver("update|00005|3|12.4|");
+    expectFigures("00005 at 12.4 after the trade",
+                  {{"A1", "00005", 3.4 * 300 - 2.4 * 100, 780, 1.4 * 300, -1.4 * 100, 420},
+                   {"A1", "00011", 200, 200, 200, 0, 200},
+                   {"A2", "00005", 2400, 2400 - 20, 1400, 0, 1400 - 20}},
+                  {{"A2", 12.4 * 1100}});
     handles.clear();
 }
 

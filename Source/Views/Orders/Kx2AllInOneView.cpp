@@ -48,6 +48,7 @@
 #include "zubFormat.h"
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
+#include "ZubCustom.h"
 
 #include <QAction>
 #include <QDate>
@@ -674,6 +675,14 @@ void TKx2AllInOneFrame::updateCaption() {
                                                        : aioText("(Single Click Mode)"));
     if (OnCaptionChange)
         OnCaptionChange(this, QStringLiteral("%1 - %2").arg(text, aioText("Click And Trade")));
+    // The narrow vertical window grows to show its whole title (the symbol, the account, the
+    // click mode and the view's name) rather than cut it, as it grows for a longer account.
+    auto* host = qobject_cast<TFormChild*>(window());
+    if (FLayout == 1 && host && host->CaptionPainter()) {
+        const int need = host->CaptionPainter()->WholeCaptionWidth();
+        if (need > host->width())
+            host->resize(need, host->height());
+    }
 }
 
 void TKx2AllInOneFrame::resizeEvent(QResizeEvent* event) {

@@ -27,6 +27,7 @@
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "rtLanguageModule.h"
+#include "rtStringGrid.h"
 #include "rtStringList.h"
 #include "exchOrder.h"
 #include "rtTreeGrid.h"
@@ -485,5 +486,9 @@ TEST_F(PackAccountInfo, TheCloseBarReadsInADarkScheme) {
     QWidget* bar = view->FPositionMon->FAcctInfoPnl;
     ASSERT_TRUE(view->FPositionMon->FCloseBtn->isVisibleTo(view.get()));
     EXPECT_EQ(kx2test::unreadableControls(bar).join(u'\n').toStdString(), "");
+    // The grid under the bar is on the scheme's ground below its rows as well.
+    rt::TStringGrid* grid = view->FPositionMon->FPositionGrid;
+    const QImage drawn = grid->grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(grid->width() / 2, grid->height() - 4), rt::toQColor(0x00000000));
     store.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Color"), QString());
 }

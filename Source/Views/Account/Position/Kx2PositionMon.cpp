@@ -466,6 +466,8 @@ void TKx2PositionMonFrm::OnColorUpdate() {
     // colour, on the scheme's rows, the titles on the scheme's title ground.
     FPositionGrid->setFontColor(DataColor);
     FPositionGrid->setFixedColor(TitleBackColor);
+    // Below the last row too: a dark scheme's grid is not left white under its rows.
+    FPositionGrid->setColor(GridBackColor);
     applyGridLines(FPositionGrid, scheme);
     // The ground of the panels themselves: a rule without a selector would reach every button
     // and box on them too, a dark ground under their own dark captions.

@@ -212,6 +212,15 @@ QRect TZubCustom::TextRect() const {
     return QRect(QPoint(6, 0), QPoint(width() - m_reservedWidth - 6, height() - 1));
 }
 
+int TZubCustom::WholeCaptionWidth() const {
+    int buttons = 0;
+    for (const TZubButton* button : m_buttons)
+        if (button->Visible)
+            buttons += button->Width + kGap;
+    // The margins of TextRect on both sides, and the two pixels the buttons keep from the edge.
+    return 6 + QFontMetrics(m_font, this).horizontalAdvance(m_caption) + 6 + buttons + 2;
+}
+
 bool TZubCustom::hostActive() const {
     return m_host && m_host->Frame() && m_host->Frame()->Active;
 }

@@ -52,6 +52,7 @@ public:
     // the row when it is freed.
     void AddButton(TZubButton* button);
     void SetCaptionFont(const QFont& font);
+    const QFont& CaptionFont() const { return m_font; }
     void Invalidate();
 
     // 41 + list index over a visible button, HitCaption elsewhere on the bar.
@@ -64,6 +65,8 @@ public:
     // The hint shown now, empty when none.
     QString ShownHint() const;
     QRect TextRect() const;
+    // The width the bar needs to show its whole caption beside its buttons.
+    int WholeCaptionWidth() const;
 
     bool EnableCloseBtn = true, EnableLearningBtn = true, EnableChangePreferenceBtn = false;
     bool IsDialog = false;

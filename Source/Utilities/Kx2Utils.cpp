@@ -23,7 +23,9 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -62,8 +64,16 @@ QString GetString(const QByteArray& bytes) {
 QString GetFontString(const QFont& font, rt::TColor color) {
     const int style = (font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0) |
                       (font.strikeOut() ? 8 : 0);
+    // A font given in pixels has no point size (-1): the size is kept in points all the same,
+    // at the screen's resolution, so a layout read back gets the face at the size it showed.
+    int points = font.pointSize();
+    if (points <= 0 && font.pixelSize() > 0) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+        points = std::max(1, int(std::lround(font.pixelSize() * 72.0 / (dpi > 0 ? dpi : 96.0))));
+    }
     return rt::joinCommaText({QStringLiteral("FontName=") + font.family(),
-                              QStringLiteral("FontSize=%1").arg(font.pointSize()),
+                              QStringLiteral("FontSize=%1").arg(points),
                               QStringLiteral("FontStyle=%1").arg(style),
                               QStringLiteral("FontColor=%1").arg(color)});
 }
@@ -79,8 +89,9 @@ QFont GetFontFromString(const QString& text) {
     if (!name.isEmpty())
         font.setFamily(name);
     const QString size = list.Values("FontSize");
-    if (!size.isEmpty())
-        font.setPointSize(rt::StrToIntDef(size, 10));
+    // A size of none or below (an older layout's pixel font wrote -1) keeps the default.
+    if (const int points = rt::StrToIntDef(size, 0); points > 0)
+        font.setPointSize(points);
     const int style = rt::StrToIntDef(list.Values("FontStyle"), 0);
     if (style & 1)
         font.setBold(true);

@@ -99,7 +99,7 @@ TEST_P(AccountWorkspaceDayTest, TheWorkspaceAndTheTradeSummaryShowA1sDay) {
         }
 
         // The Position tab: the account's positions in a grid the trader sees.
-        workspace->pcOthers->setCurrentWidget(workspace->tabPos);
+        workspace->pcOthers->setCurrentWidget(workspace->PageArea(workspace->tabPos));
         const rt::TStringGrid* positions = workspace->FPositionMon->FPositionGrid;
         kx2test::waitUntil([&] { return positions->RowCount() > 2; }, 10000);
         positionRows = positions->RowCount() - 1;
@@ -184,7 +184,7 @@ TEST_P(AccountWorkspaceDayTest, TheWorkspaceAndTheTradeSummaryShowA1sDay) {
             15000);
         // The Position tab, behind the Order tab while the fill came, shows it once brought
         // to the front.
-        workspace->pcOthers->setCurrentWidget(workspace->tabPos);
+        workspace->pcOthers->setCurrentWidget(workspace->PageArea(workspace->tabPos));
         QCoreApplication::processEvents();
         positionMoved = cellsOf(positions) != positionsBefore;
         QImage positionImage(workspace->size(), QImage::Format_ARGB32);
@@ -309,7 +309,7 @@ TEST_P(AccountWorkspaceDayTest, TheRestoredWorkspaceShowsItsAccountOnEveryTabBef
         walk(restored, account);
         refreshesByFills = workspace->FPackCashTab->RefreshCount;
         QImage image(workspace->size(), QImage::Format_ARGB32);
-        workspace->pcOthers->setCurrentWidget(workspace->tabCash);
+        workspace->pcOthers->setCurrentWidget(workspace->PageArea(workspace->tabCash));
         workspace->render(&image);
         image.save(QDir::temp().filePath("w93c-restored-cash-" + modeName() + ".png"));
         workspace->pcOthers->setCurrentIndex(0);

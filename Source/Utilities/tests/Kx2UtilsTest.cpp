@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 
 #include <QCoreApplication>
+#include <QFontInfo>
 #include <QSet>
 #include <QUuid>
 
@@ -93,6 +94,31 @@ TEST(Kx2UtilsTest, FontStringRestoresFaceSizeAndStyleButNotColour) {
     EXPECT_TRUE(back.underline());
     EXPECT_FALSE(back.italic());
     EXPECT_EQ(GetFontFromString("").family(), "Lucida Console");
+}
+
+// A font sized in pixels (a view's own default) is kept with a size in points, and a layout
+// that holds none or a negative one (as older ones do) is read at the default size, quietly.
+TEST(Kx2UtilsTest, FontStringKeepsAPixelFontsSizeAndReadsNoSizeAsTheDefault) {
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type != QtDebugMsg)
+                warnings << message;
+        });
+    QFont pixels(QStringLiteral("Tahoma"));
+    pixels.setPixelSize(11);
+    const QFont back = GetFontFromString(GetFontString(pixels, rt::clBlack));
+    EXPECT_GT(back.pointSize(), 0);
+    EXPECT_LE(std::abs(QFontInfo(back).pixelSize() - 11), 1);
+    for (const char* size : {"-1", "0", "x"}) {
+        SCOPED_TRACE(size);
+        const QFont read = GetFontFromString(QStringLiteral("FontName=Tahoma,FontSize=") +
+                                             QString::fromLatin1(size));
+        EXPECT_EQ(read.pointSize(), 10);
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(warnings.join(u'\n').toStdString(), "");
 }
 
 TEST(Kx2UtilsTest, ShortCutTexts) {

@@ -599,6 +599,9 @@ void TKx2AccountInfoFrm::InitializeAcctInfo(TKx2AccountInfoFrm* frame) {
     updateFont();
     updateColor(nullptr, nullptr);
     setAcctInfoView();
+    // The position grid shows its captions before any account does (the desk may open the
+    // view with none chosen yet).
+    SetPosView();
     SetAccount(TGlobalSelection::GetInstance().getValue(10));
 }
 

@@ -78,6 +78,9 @@ struct RegisterPackAccountInfo {
 TPackPageControl::TPackPageControl(QWidget* parent)
     : QTabWidget(parent), m_bar(new rt::TOwnerDrawTabBar(this)) {
     m_bar->setButtonStyle(true);
+    // A row too long for the window scrolls by its buttons; each tab keeps its whole caption.
+    m_bar->setUsesScrollButtons(true);
+    m_bar->setElideMode(Qt::ElideNone);
     setTabBar(m_bar);
 }
 
@@ -120,10 +123,10 @@ TKx2PackAccountInfoView* TKx2PackAccountInfoView::CreateView() {
 
 namespace {
 
-// A scroll area as large as the panel it holds, while the window has the room.
-class TPackOthersArea : public QScrollArea {
+// A scroll area as large as the page it holds, while the window has the room.
+class TPackPageArea : public QScrollArea {
 public:
-    explicit TPackOthersArea(QWidget* parent) : QScrollArea(parent) {
+    explicit TPackPageArea(QWidget* parent) : QScrollArea(parent) {
         setWidgetResizable(true);
         setFrameShape(QFrame::NoFrame);
     }
@@ -146,17 +149,15 @@ void TKx2PackAccountInfoView::BuildForm() {
     pAcctInfo->setObjectName(QStringLiteral("pAcctInfo"));
     pAcctInfo->setAutoFillBackground(true);
     // The tabs' views (the order book's row of buttons above all) need more than a screen
-    // beside the account panel: the right side scrolls rather than push the window past
-    // the screen's edge, and asks for its content's whole size so that it opens whole where
-    // the screen has the room.
-    auto* othersArea = new TPackOthersArea(Splitter1);
-    othersArea->setObjectName(QStringLiteral("sbOthers"));
-    pOthers = new QWidget(othersArea);
+    // beside the account panel: each page scrolls rather than push the window past the
+    // screen's edge, and asks for its content's whole size so that it opens whole where the
+    // screen has the room. The tab row stays outside the scrolling, within the window, so
+    // that every tab can be reached.
+    pOthers = new QWidget(Splitter1);
     pOthers->setObjectName(QStringLiteral("pOthers"));
     pOthers->setAutoFillBackground(true);
-    othersArea->setWidget(pOthers);
     Splitter1->addWidget(pAcctInfo);
-    Splitter1->addWidget(othersArea);
+    Splitter1->addWidget(pOthers);
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({257, 487});
     layout->addWidget(Splitter1);
@@ -169,11 +170,15 @@ void TKx2PackAccountInfoView::BuildForm() {
         pcOthersDrawTab(p, index, r, active);
     };
     const auto page = [this](QWidget*& field, const char* name) {
-        field = new QWidget(pcOthers);
+        auto* area = new TPackPageArea(pcOthers);
+        area->setObjectName(QStringLiteral("sb") + QString::fromLatin1(name));
+        field = new QWidget(area);
         field->setObjectName(QString::fromLatin1(name));
         field->setAutoFillBackground(true);
         auto* l = new QVBoxLayout(field);
         l->setContentsMargins(0, 0, 0, 0);
+        area->setWidget(field);
+        m_pageAreas.insert(field, area);
     };
     page(tabOrder, "tabOrder");
     page(tabPos, "tabPos");
@@ -187,7 +192,7 @@ void TKx2PackAccountInfoView::AddPage(QWidget* page, const QString& caption) {
     // The tab is drawn with the caption kept here and sized by the bar's own text: both are
     // the user's language, or a Chinese tab's width would cut the English drawn in it.
     const QString shown = rt::moduleText(caption);
-    const int index = pcOthers->addTab(page, shown);
+    const int index = pcOthers->addTab(PageArea(page), shown);
     if (index >= 0 && index < 6)
         FTabCaptions[index] = shown;
 }
@@ -313,9 +318,9 @@ void TKx2PackAccountInfoView::BuildSubViews() {
     }
     // Sheets left out of the page control are no one's children but the workspace's.
     for (QWidget* page : {tabClearTrade, tabCash, TabForwardPos, tabOrderBook})
-        if (pcOthers->indexOf(page) < 0) {
-            page->setParent(this);
-            page->hide();
+        if (pcOthers->indexOf(PageArea(page)) < 0) {
+            PageArea(page)->setParent(this);
+            PageArea(page)->hide();
         }
     pcOthers->setCurrentIndex(0);
     connect(pcOthers, &QTabWidget::currentChanged, this, [this](int) { PageChanged(); });
@@ -431,7 +436,7 @@ void TKx2PackAccountInfoView::UpdateAccountInfoPanel() {
 
 void TKx2PackAccountInfoView::PageChanged() {
     if (FOrderBook.SetActive)
-        FOrderBook.SetActive(pcOthers->currentWidget() == tabOrderBook);
+        FOrderBook.SetActive(pcOthers->currentWidget() == PageArea(tabOrderBook));
 }
 
 void TKx2PackAccountInfoView::pcOthersDrawTab(QPainter& painter, int index, const QRect& rect,

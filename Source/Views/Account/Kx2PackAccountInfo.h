@@ -4,6 +4,7 @@
 #include "FrameKx2Base.h"
 #include "Kx2AccountSubViews.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QTabWidget>
 
@@ -69,6 +70,8 @@ public:
     void OnColorUpdate();
     void OnFontUpdate();
 
+    // The scroll area a tab's page sits in (the page control holds the areas).
+    QWidget* PageArea(QWidget* page) const { return m_pageAreas.value(page, page); }
     // The caption painted on a visible tab.
     QString TabCaption(int tabIndex) const {
         return tabIndex >= 0 && tabIndex < 6 ? FTabCaptions[tabIndex] : QString();
@@ -94,6 +97,7 @@ public:
     bool FShowClearTradeTab = true, FShowCashTab = true, FShowOrderBookTab = false;
     QString FTabCaptions[6];
     bool FAutoAdjustCol = false;
+    QHash<QWidget*, QWidget*> m_pageAreas;
 
 private:
     void BuildForm();

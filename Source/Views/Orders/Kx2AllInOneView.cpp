@@ -48,6 +48,7 @@
 #include "zubFormat.h"
 #include "zubOrder.h"
 #include "zubOrderBaseModel.h"
+#include "ZubCustom.h"
 
 #include <QAction>
 #include <QDate>
@@ -674,6 +675,21 @@ void TKx2AllInOneFrame::updateCaption() {
                                                        : aioText("(Single Click Mode)"));
     if (OnCaptionChange)
         OnCaptionChange(this, QStringLiteral("%1 - %2").arg(text, aioText("Click And Trade")));
+    // The narrow vertical window grows to show its whole title (the symbol, the account, the
+    // click mode and the view's name) rather than cut it, as it grows for a longer account.
+    // The bar is the host's; the window of its own is the host or the dock holding it.
+    if (FLayout != 1)
+        return;
+    TFormChild* host = nullptr;
+    for (QWidget* w = parentWidget(); w && !host; w = w->parentWidget())
+        host = qobject_cast<TFormChild*>(w);
+    QWidget* top = window();
+    const TZubCustom* bar = host ? host->CaptionPainter() : nullptr;
+    if (!bar || top == this || qobject_cast<QMainWindow*>(top))
+        return;
+    const int shown = bar->isVisible() ? bar->width() : top->width();
+    if (const int delta = bar->WholeCaptionWidth() - shown; delta > 0)
+        top->resize(top->width() + delta, top->height());
 }
 
 void TKx2AllInOneFrame::resizeEvent(QResizeEvent* event) {

@@ -250,6 +250,24 @@ TEST_F(AccountInfo, PositionsFollowTheFills) {
     EXPECT_EQ(view->PositionGrid->Cells(5, row), QStringLiteral("3,000"));
 }
 
+// Opened with no account chosen (as the desk may open it), the position grid already shows
+// the captions it shows over an account's positions.
+TEST_F(AccountInfo, PositionCaptionsShowBeforeAnAccountIsChosen) {
+    const auto captions = [&] {
+        QStringList row;
+        for (int c = 0; c < view->PositionGrid->ColCount(); ++c)
+            row << view->PositionGrid->Cells(c, 0);
+        return row.join(u'|').toStdString();
+    };
+    price("00005", 61.2, 58.5);
+    bod("00005", 2000, 58.5);
+    open();
+    const std::string withAccount = captions();
+    ASSERT_NE(withAccount.find("Symbol"), std::string::npos) << withAccount;
+    open(QString());
+    EXPECT_EQ(captions(), withAccount);
+}
+
 // The position columns share the view's width, but a narrow view cuts no caption and no
 // text: its columns stay as wide as they need and the grid scrolls sideways.
 TEST_F(AccountInfo, PositionCaptionsStayWholeInANarrowView) {

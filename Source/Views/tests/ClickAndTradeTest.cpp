@@ -6,6 +6,7 @@
 #include "AcctEdit.h"
 #include "DialogAnswerer.h"
 #include "FennickSet.h"
+#include "FormChild.h"
 #include "GlobalSelection.h"
 #include "KX2Dialogs.h"
 #include "Kx2Utils.h"
@@ -21,12 +22,16 @@
 #include "QuantityEdit.h"
 #include "RapidTradeFrame.h"
 #include "RegisteredFrames.h"
+#include "UserConfigMgr.h"
+#include "ResourceMan.h"
 #include "SimulatedFeed.h"
 #include "SpreadCollection.h"
 #include "SymbolHistoryEdit.h"
 #include "UserProfile.h"
 #include "WaitUntil.h"
+#include "ZubCustom.h"
 #include "eButton.h"
+#include "rtLanguageModule.h"
 #include "rtStringGrid.h"
 #include "subItem.h"
 #include "subMgr.h"
@@ -363,6 +368,45 @@ TEST_F(ClickAndTrade, TheSymbolDropDownListsTheSeriesAndAFloatingWindowTakesTheA
         EXPECT_EQ(floating.width() - windowBefore, w - before) << account.toStdString();
     }
     view->setParent(nullptr);
+}
+
+// The vertical window's title (symbol, account, click mode and the view's name) shows whole
+// in its narrow window, in each language: the window grows to hold it.
+TEST_F(ClickAndTrade, TheVerticalWindowShowsItsWholeTitleInEachLanguage) {
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/kx2");
+    const struct {
+        int locale, language;
+    } languages[] = {{2057, 1}, {3076, 2}, {2052, 3}};
+    for (const auto& [locale, language] : languages) {
+        SCOPED_TRACE(locale);
+        ASSERT_TRUE(rt::LoadNewResourceModule(program, locale));
+        TUserConfigMgr::GetInstance().StoreIniValue("Preference", "Language", language);
+        open("all in one vertical", "", kRights);
+        TKx2AllInOneFrame* frame = view.get();
+        TFormChild host(nullptr, view.release());
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        kx2test::typeKeys(frame->Ticket->eBSymbol->lineEdit(), QStringLiteral("HSIZ4"));
+        QTest::keyClick(frame->Ticket->eBSymbol->lineEdit(), Qt::Key_Return);
+        ASSERT_TRUE(kx2test::waitUntil([&] { return frame->Grid->BidCount() > 0; }));
+        TGlobalSelection::GetInstance().setValue(10, QStringLiteral("A1"));
+        ASSERT_TRUE(kx2test::waitUntil([&] { return frame->Ticket->editAccount->text() == "A1"; }));
+        TZubCustom* bar = host.CaptionPainter();
+        ASSERT_TRUE(bar);
+        // The bar spans its window, as the title bar of the window's dock does.
+        bar->setGeometry(0, 0, host.width(), 20);
+        bar->grab();  // lays the buttons out as drawn
+        const QString title = bar->CustomCaption();
+        EXPECT_TRUE(title.contains(QLatin1String("HSIZ4")) && title.contains(QLatin1String("A1")))
+            << title.toStdString();
+        EXPECT_TRUE(title.endsWith(TResourceMan::GetInstance().GetResourceString(
+            QStringLiteral("Click And Trade"), language)))
+            << title.toStdString();
+        EXPECT_LE(QFontMetrics(bar->CaptionFont(), bar).horizontalAdvance(title), bar->TextRect().width())
+            << title.toStdString() << " in a window " << host.width() << " wide";
+    }
+    TUserConfigMgr::GetInstance().StoreIniValue("Preference", "Language", 1);
+    rt::resetResourceModule();
 }
 
 // ---- the view --------------------------------------------------------------------------

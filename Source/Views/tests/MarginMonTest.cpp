@@ -1,6 +1,7 @@
 #include "AccountViewsTest.h"
 
 #include "Account.h"
+#include "DrawnText.h"
 #include "GlobalSelection.h"
 #include "KX2Dialogs.h"
 #include "Kx2AcctGroupList.h"
@@ -1334,6 +1335,59 @@ TEST_F(MarginMon, DrawnRowsCarryTotalAndAlertColours) {
     EXPECT_EQ(backOf(QStringLiteral("ALLTOTAL")),
               rt::toQColor(rt::TColor(0x00CBCB98)).rgb() & 0xFFFFFF);
     EXPECT_NE(backOf(QStringLiteral("A2")), backOf(QStringLiteral("A1")));
+}
+
+
+// An account in margin call whose risk notice was read: every figure of its row reads on the
+// alert's red, the read notice's time too, and only that column takes the read colour.
+TEST_F(MarginMon, AMarginCallRowReadsOnItsAlertColour) {
+    clientApp("MarginMonColumn", "Account,Margin_Call,Cash_Balance,Last_Send_Message_Time");
+    const char* const inCall[] = {"A1", "A2", "A3", "A4"};
+    for (const char* id : inCall) {
+        TAccount* a = account(id, 100);
+        a->MarginCall = -500;
+        a->RiskNotifyMsgTime = QStringLiteral("10:15:00");
+        a->RiskNotifyReplied = true;
+    }
+    account("A5", 100);
+    open();
+    alertOnMarginCall(3);
+    view->MarginCallGrid->SetSelection(nullptr);
+    view->MarginCallGrid->SetRow(-1);
+    view->show();
+    rt::TTreeGrid* grid = view->MarginCallGrid;
+    const QImage image = grid->renderToImage().convertToFormat(QImage::Format_RGB32);
+    int timeCol = -1;
+    for (int c = 0; c < grid->ColCount(); ++c)
+        if (grid->Column(c).Caption.contains(QLatin1String("Message"), Qt::CaseInsensitive))
+            timeCol = c;
+    ASSERT_GE(timeCol, 0);
+    for (const char* id : inCall) {
+        const int row = grid->GetRow(view->Node(QString::fromLatin1(id)));
+        ASSERT_GE(row, 0) << id;
+        for (int c = 0; c < grid->ColCount(); ++c) {
+            if (!grid->Column(c).Visible || grid->GetColWidths(c) <= 0 ||
+                grid->CellText(view->Node(QString::fromLatin1(id)), c).trimmed().isEmpty())
+                continue;
+            QColor ink, ground;
+            const QRect cell = grid->CellRect(c, row).adjusted(1, 1, -1, -1);
+            EXPECT_GE(kx2test::inkOnGround(image, cell, &ink, &ground), 3.0)
+                << id << " column " << c << ": " << ink.name().toStdString() << " on "
+                << ground.name().toStdString();
+        }
+    }
+    // On the plain ground of an account that is not in margin call the read time is in the
+    // read colour, and the row's other figures are not.
+    TAccount* a5 = account("A5", 100);
+    a5->RiskNotifyMsgTime = QStringLiteral("10:20:00");
+    a5->RiskNotifyReplied = true;
+    rt::TColor back = grid->Color(), text = grid->FontColor();
+    ASSERT_TRUE(grid->OnGetCellColor);
+    grid->OnGetCellColor(view->Node(QStringLiteral("A5")), timeCol, back, text);
+    EXPECT_EQ(text, rt::TColor(0x000000FF));
+    text = grid->FontColor();
+    grid->OnGetCellColor(view->Node(QStringLiteral("A5")), timeCol - 1, back, text);
+    EXPECT_EQ(text, grid->FontColor());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "AcctEdit.h"
 #include "DialogAnswerer.h"
+#include "DrawnText.h"
 #include "GlobalSelection.h"
 #include "KX2CashView.h"
 #include "Kx2AccountInfoView.h"
@@ -26,6 +27,7 @@
 #include "UserConfigMgr.h"
 #include "UserProfile.h"
 #include "rtLanguageModule.h"
+#include "rtStringGrid.h"
 #include "rtStringList.h"
 #include "exchOrder.h"
 #include "rtTreeGrid.h"
@@ -38,6 +40,7 @@
 #include <QImage>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -221,7 +224,7 @@ TEST_F(PackAccountInfo, ThePositionTabShowsTheGridOverTheWholeTab) {
                                  : QStringList{"PackAcctInfo"});
         TKx2PackAccountInfoView* v = open();
         ASSERT_NE(v->FPositionMon, nullptr);
-        v->pcOthers->setCurrentWidget(v->tabPos);
+        v->pcOthers->setCurrentWidget(v->PageArea(v->tabPos));
         QCoreApplication::processEvents();
         const rt::TStringGrid* grid = v->FPositionMon->FPositionGrid;
         EXPECT_TRUE(grid->isVisible()) << "close bar " << close;
@@ -430,4 +433,62 @@ TEST_F(PackAccountInfo, TheOrderTabListsAnOrderInAStatusOfTheServersOwn) {
         TZUBOrderList::setInstance(&list);
     }
     TKx2ApplicationProfile::GetInstance().Mode = 0;
+}
+
+// In the workspace's default size every tab can be brought into sight whole, in each language:
+// the tab row keeps to the window even where a tab's view needs more room than it has.
+TEST_F(PackAccountInfo, EveryTabShowsWholeInTheDefaultWindow) {
+    env.session->grant({"PackAcctInfo", "ORDCancel", "ORDActive", "LMEForwardPosition"});
+    setting("isShowCashTab", "Y");
+    setting("isShowOrderBookTab", "Y");
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/kx2");
+    for (int locale : {2057, 3076, 2052}) {
+        SCOPED_TRACE(locale);
+        ASSERT_TRUE(rt::LoadNewResourceModule(program, locale));
+        open();
+        view->resize(744, 460);
+        view->Splitter1->setSizes({257, 487});
+        QCoreApplication::processEvents();
+        rt::TOwnerDrawTabBar* bar = view->pcOthers->DrawBar();
+        ASSERT_EQ(bar->count(), 6);
+        for (int i = 0; i < bar->count(); ++i) {
+            SCOPED_TRACE(i);
+            view->pcOthers->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            const QRect tab(bar->mapTo(view.get(), bar->tabRect(i).topLeft()),
+                            bar->tabRect(i).size());
+            EXPECT_TRUE(view->rect().contains(tab)) << tab.x() << "+" << tab.width();
+            // Nor under the row's scroll buttons.
+            for (const QToolButton* arrow : bar->findChildren<QToolButton*>())
+                if (arrow->isVisible())
+                    EXPECT_FALSE(QRect(arrow->mapTo(view.get(), QPoint(0, 0)), arrow->size())
+                                     .intersects(tab));
+        }
+    }
+    rt::resetResourceModule();
+}
+
+// The position tab's close bar in a dark scheme: its button's caption stands out from the
+// ground it is drawn on, as every other text of the scheme does.
+TEST_F(PackAccountInfo, TheCloseBarReadsInADarkScheme) {
+    env.session->grant({"PackAcctInfo", "ORDCancel", "ORDActive", "ORDClosePosition"});
+    TUserConfigMgr& store = TUserConfigMgr::GetInstance();
+    const QString scheme = QStringLiteral("DarkDesk");
+    for (const auto& [key, value] : {std::pair{"BackColor", "$00202020"}, {"LabelFontColor", "$00E0E0E0"},
+                                     {"ButtonBackColor", "$00404040"}, {"ButtonFontColor", "$00F0F0F0"},
+                                     {"DataColor", "$00E0E0E0"}, {"GridBackColor", "$00000000"},
+                                     {"TitleFontColor", "$00E0E0E0"}, {"TitleBackColor", "$00303030"}})
+        store.StoreIniValue(scheme, QString::fromLatin1(key), QString::fromLatin1(value));
+    store.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Color"), scheme);
+    open();
+    view->pcOthers->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    QWidget* bar = view->FPositionMon->FAcctInfoPnl;
+    ASSERT_TRUE(view->FPositionMon->FCloseBtn->isVisibleTo(view.get()));
+    EXPECT_EQ(kx2test::unreadableControls(bar).join(u'\n').toStdString(), "");
+    // The grid under the bar is on the scheme's ground below its rows as well.
+    rt::TStringGrid* grid = view->FPositionMon->FPositionGrid;
+    const QImage drawn = grid->grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(grid->width() / 2, grid->height() - 4), rt::toQColor(0x00000000));
+    store.StoreIniValue(QStringLiteral("Preference"), QStringLiteral("Color"), QString());
 }

@@ -447,27 +447,29 @@ void TKx2MarginMonFrm::buildForm() {
     MarginCallGrid->SetHTMLDrawing(true);
     MarginCallGrid->SetRowSelect(true);
     MarginCallGrid->SetRootNode(&m_root);
-    MarginCallGrid->OnGetNodeAttributes = [this](rt::TTreeGridNode* n, int col, rt::TColor& back,
+    MarginCallGrid->OnGetNodeAttributes = [this](rt::TTreeGridNode* n, int, rt::TColor& back,
                                                  rt::TColor& text) {
-        auto* row = static_cast<TMMNode*>(n);
-        back = RowColor(row);
+        back = RowColor(static_cast<TMMNode*>(n));
         // A row the view colours (the total, an alert level, a triggered cut-loss) keeps the
         // data colour only where it reads on that colour: a dark scheme's light text on the
         // total's light teal or an alert's red would not.
-        if (back != MarginCallGrid->Color()) {
-            const QColor paper = rt::toQColor(back);
-            const rt::TColor plain =
-                rt::ContrastRatio(Qt::black, paper) >= rt::ContrastRatio(Qt::white, paper) ? rt::clBlack
-                                                                                         : rt::clWhite;
-            // Small figures: the ratio asked of body text.
-            text = rt::ReadableInk(text, back, plain, 4.5);
-        }
-        // The message time of an account whose risk notice was read.
-        if (col >= 0 && col < FGridColumns.size() && FGridColumns[col].Id == 5015 &&
-            row->Level() <= 1)
-            if (TAccountModel* m = TAccountModel::GetInstance())
-                if (TAccount* a = m->GetAccount(rowKeyText(row)); a && a->RiskNotifyReplied)
-                    text = FMarkReadMsgColor;
+        if (back != MarginCallGrid->Color())
+            text = ReadableOn(text, back);
+    };
+    // The message time of an account whose risk notice was read, in its own colour; on a row
+    // the view colours, only where it reads there (the read colour is red, as is a margin
+    // call's row).
+    MarginCallGrid->OnGetCellColor = [this](rt::TTreeGridNode* n, int col, rt::TColor&,
+                                            rt::TColor& text) {
+        auto* row = static_cast<TMMNode*>(n);
+        if (col < 0 || col >= FGridColumns.size() || FGridColumns[col].Id != 5015 || row->Level() > 1)
+            return;
+        if (TAccountModel* m = TAccountModel::GetInstance())
+            if (TAccount* a = m->GetAccount(rowKeyText(row)); a && a->RiskNotifyReplied) {
+                const rt::TColor ground = RowColor(row);
+                text = ground == MarginCallGrid->Color() ? FMarkReadMsgColor
+                                                         : ReadableOn(FMarkReadMsgColor, ground);
+            }
     };
     MarginCallGrid->OnTitleClick = [this](int col) {
         if (col < 0 || col >= FGridColumns.size())
@@ -2443,6 +2445,15 @@ const QList<TMMNode*>& TKx2MarginMonFrm::alertRowsOf(const QString& accountId) {
     static const QList<TMMNode*> none;
     const auto it = FAlertRows.constFind(accountId);
     return it == FAlertRows.constEnd() ? none : it.value();
+}
+
+rt::TColor TKx2MarginMonFrm::ReadableOn(rt::TColor ink, rt::TColor ground) {
+    const QColor paper = rt::toQColor(ground);
+    const rt::TColor plain =
+        rt::ContrastRatio(Qt::black, paper) >= rt::ContrastRatio(Qt::white, paper) ? rt::clBlack
+                                                                                 : rt::clWhite;
+    // Small figures: the ratio asked of body text.
+    return rt::ReadableInk(ink, ground, plain, 4.5);
 }
 
 rt::TColor TKx2MarginMonFrm::RowColor(TMMNode* row) const {

@@ -126,6 +126,8 @@ public:
     int GridIndexOf(int columnId) const;
     QList<int> GridColumnIds() const;
     rt::TColor RowColor(TMMNode* row) const;
+    // The ink itself where it reads on the ground, else black or white, whichever reads.
+    static rt::TColor ReadableOn(rt::TColor ink, rt::TColor ground);
 
     // Alerts.
     int EvaluateAlertLevel(const TMMNode* row) const;

@@ -466,10 +466,20 @@ void TKx2PositionMonFrm::OnColorUpdate() {
     // colour, on the scheme's rows, the titles on the scheme's title ground.
     FPositionGrid->setFontColor(DataColor);
     FPositionGrid->setFixedColor(TitleBackColor);
+    // Below the last row too: a dark scheme's grid is not left white under its rows.
+    FPositionGrid->setColor(GridBackColor);
     applyGridLines(FPositionGrid, scheme);
-    const QString panel = QStringLiteral("background-color: %1").arg(rt::toQColor(FPanelColor).name());
+    // The ground of the panels themselves: a rule without a selector would reach every button
+    // and box on them too, a dark ground under their own dark captions.
     for (QWidget* w : std::initializer_list<QWidget*>{FAcctInfoPnl, pnlSummary, FAcctInfoMo})
-        w->setStyleSheet(panel);
+        w->setStyleSheet(QStringLiteral("#%1 { background-color: %2 }")
+                             .arg(w->objectName(), rt::toQColor(FPanelColor).name()));
+    for (QPushButton* b : FAcctInfoPnl->findChildren<QPushButton*>()) {
+        applyBackColor(b, ButtonBackColor);
+        applyFontColor(b, ButtonFontColor);
+    }
+    for (QWidget* w : {static_cast<QWidget*>(FAcctLb), static_cast<QWidget*>(cbAcct)})
+        applyFontColor(w, LabelFontColor);
     ApplySplitterColor(splSummary, scheme);
     pgcSummary->update();
     ApplyRowColors();

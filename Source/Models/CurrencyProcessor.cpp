@@ -132,8 +132,12 @@ bool TCurrencyProcessor::HasCurrency(const QString& code) const {
 double TCurrencyProcessor::RateOf(const QString& code) {
     // A rate stored as received (SetRate) may be none at all: an amount converted at it would
     // vanish, so it counts as not come yet, as a currency asked for before its rate arrived.
+    return HasRate(code) ? GetInstance().GetCurrencyData(code).Rate : 1.0;
+}
+
+bool TCurrencyProcessor::HasRate(const QString& code) {
     const double rate = GetInstance().GetCurrencyData(code).Rate;
-    return std::isfinite(rate) && std::fabs(rate) > 1e-10 ? rate : 1.0;
+    return std::isfinite(rate) && std::fabs(rate) > 1e-10;
 }
 
 TCurrencyData& TCurrencyProcessor::GetCurrencyData(const QString& code) {

@@ -46,6 +46,9 @@ public:
     // one rate every conversion of every view reads, so two views never show one amount at two
     // rates. A view that converts follows RegisterRatioCallback to draw again when it moves.
     static double RateOf(const QString& code);
+    // Whether the currency's rate has come: RateOf converts at 1 until it does, which a view
+    // that shows a converted total must not pass off as the total (it shows N/A).
+    static bool HasRate(const QString& code);
 
     // Adds an unknown, non-empty trimmed code and subscribes its rate.
     void AddCurrency(const QString& code);

@@ -899,9 +899,8 @@ void TKx2AccountInfoFrm::UpdateView(TObjectRef obj, TObjectRef source) {
     if (!cbCurrency->isHidden() && config().IsMultiCurrency() && !sel.isEmpty()) {
         const int eq = sel.indexOf(u'=');
         if (eq >= 0) {
-            const double rate = TCurrencyProcessor::RateOf(sel.mid(eq + 1));
-            c.rateKnown = std::fabs(rate) > 1e-10;
-            c.rate = c.rateKnown ? rate : 1.0;
+            c.rateKnown = TCurrencyProcessor::HasRate(sel.mid(eq + 1));
+            c.rate = TCurrencyProcessor::RateOf(sel.mid(eq + 1));
         } else if (sel != base) {
             c.perCurrency = true;
         } else if (clientAppYes(QStringLiteral("UnconvertCurrencyByAccount")) && model &&
@@ -909,9 +908,8 @@ void TKx2AccountInfoFrm::UpdateView(TObjectRef obj, TObjectRef source) {
             c.perCurrency = true;
         }
     } else if (cnySelected()) {
-        const double rate = TCurrencyProcessor::RateOf(sel);
-        c.rateKnown = std::fabs(rate) > 1e-10;
-        c.rate = c.rateKnown ? rate : 1.0;
+        c.rateKnown = TCurrencyProcessor::HasRate(sel);
+        c.rate = TCurrencyProcessor::RateOf(sel);
     }
     TAccount* value = cnySelected() ? changed : currentAccount();
     if (!value)

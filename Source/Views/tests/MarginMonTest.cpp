@@ -251,6 +251,51 @@ TEST_F(MarginMon, BatchesThenReadyAndUpdatesPaintedByTickOrRefreshRule) {
     EXPECT_FALSE(view->MarginCallGrid->InUpdate());
 }
 
+// A tell that moves nothing the rows show (the same figures again, or cash moved below what
+// the cells show) paints nothing; the total, which adds the figures themselves, follows at the
+// next refresh tick, and a change that shows is drawn at once as before.
+TEST_F(MarginMon, ATellThatMovesNothingShownPaintsNothingAndTheTotalFollowsAtTheTick) {
+    clientApp("MarginMonColumn", "Account,Cash_Balance");
+    clientApp("IsDisplayGrpByAEMode", "N");
+    account("A1", 100);
+    account("A2", 100);
+    open();
+    view->show();
+    rt::TTreeGrid* grid = view->MarginCallGrid;
+    const auto rowRect = [&](const char* key) {
+        const int r = grid->GetRow(view->Node(QString::fromLatin1(key)));
+        return grid->CellRect(grid->ColCount() - 1, r);
+    };
+    struct Step {
+        const char* name;
+        double a1, a2;
+        QStringList painted;    // rows drawn again at the tell
+        const char* totalNow;   // the total's cash right after the tells
+        const char* totalTick;  // and after the next refresh tick
+    } steps[] = {
+        {"the same figures", 100, 100, {}, "200", "200"},
+        {"moved below a cent", 100.004, 100.004, {}, "200", "200.01"},
+        {"a move that shows", 150, 100.004, {"A1", "ALLTOTAL"}, "250", "250"},
+    };
+    for (const Step& s : steps) {
+        rt::Clock::advance(1500);  // the last repaint is old: a change is drawn at once
+        const int repaints = view->FRepaintCount;
+        const auto painted = kx2test::paintedBy(grid->viewport(), [&] {
+            view->OnAccountUpdate(account("A1", s.a1));
+            view->OnAccountUpdate(account("A2", s.a2));
+        });
+        ASSERT_TRUE(painted) << s.name;
+        for (const char* key : {"A1", "A2", "ALLTOTAL"})
+            EXPECT_EQ(painted->contains(rowRect(key).center()), s.painted.contains(key))
+                << s.name << " " << key;
+        EXPECT_EQ(view->FRepaintCount > repaints, !s.painted.isEmpty()) << s.name;
+        EXPECT_EQ(cell("ALLTOTAL", 156), s.totalNow) << s.name;
+        rt::Clock::advance(1000);
+        EXPECT_EQ(cell("ALLTOTAL", 156), s.totalTick) << s.name;
+        EXPECT_EQ(view->TopLevelKeys().join(u',').toStdString(), "A1,A2,ALLTOTAL") << s.name;
+    }
+}
+
 // A column is as wide as its widest text, its given width the least: an account that comes
 // in after the first rows widens the name and executive columns to its texts, and a column the
 // user sized keeps his width.

@@ -1249,8 +1249,26 @@ void TKx2MarginMonFrm::repaintRule() {
     }
 }
 
+void TKx2MarginMonFrm::noteStaleSums(TAccount* account) {
+    m_sumsStale = true;
+    if (FTreeView)
+        for (const QString& g : groupsOf(account))
+            if (!m_staleSumGroups.contains(g))
+                m_staleSumGroups << g;
+}
+
 void TKx2MarginMonFrm::refreshTick() {
-    if (!FRefreshPending || m_closing)
+    if (m_closing)
+        return;
+    if (std::exchange(m_sumsStale, false)) {
+        try {
+            updateSumRows(std::exchange(m_staleSumGroups, {}));
+        } catch (const std::exception& e) {
+            zubLogMsg(QStringLiteral("MarginMon update account failed:") + QString::fromUtf8(e.what()),
+                      FTreeView ? zubLogError : zubLogInfo);
+        }
+    }
+    if (!FRefreshPending)
         return;
     if (EndGridUpdate()) {
         ++FRepaintCount;
@@ -1323,13 +1341,24 @@ void TKx2MarginMonFrm::OnAccountUpdate(TAccount* account) {
         writeAlertLine(account);
         const bool passes = AcceptsAccount(account);
         if (passes) {
-            BeginGridUpdate(true);
+            const bool opened = BeginGridUpdate(true);
             if (!FAccounts.Contains(account->AccountID))
                 FAccounts.Add(account->AccountID, account);
             CalcMarketValue(account);
+            const quint64 writes = m_rowWrites;
             updateAccountRows(account);
             if (FBatchTimer->isActive())
                 return;
+            if (writes == m_rowWrites) {
+                // Nothing the account's rows show moved (a tell that repeats what came, or a
+                // rate or price move below what the cells show): its place and alert colours
+                // follow those cells and stay. The sums add the figures themselves, which may
+                // have moved below a cent: they are added again once at the next refresh.
+                noteStaleSums(account);
+                if (opened)
+                    EndGridUpdate();  // nothing to draw: the grid is open to no one
+                return;
+            }
             placeUpdatedAccount(account);
             for (TMMNode* row : alertRowsOf(account->AccountID))
                 if (row->Account == account ||
@@ -1486,6 +1515,7 @@ TMMNode* TKx2MarginMonFrm::makeNode(const QString& key, TMMNode* parent, bool fi
     TMMNode* raw = parent->Add(std::move(node), first);
     FNodes.insert(key, raw);
     FAlertRowsStale = true;
+    ++m_rowWrites;
     MarginCallGrid->NodesChanged();
     return raw;
 }
@@ -1503,6 +1533,7 @@ void TKx2MarginMonFrm::deleteNode(const QString& key) {
     };
     forget(n);
     FAlertRowsStale = true;
+    ++m_rowWrites;
     // The freed rows leave the list of heights to ask.
     FResizedRows.clear();
     n->Parent->Take(n);
@@ -2104,12 +2135,21 @@ bool TKx2MarginMonFrm::refreshRowCells(TAccount* account, TMMNode* row, int kind
         const int lines = text.isEmpty() ? 1 : int(text.count(u'\n')) + 1;
         const int height =
             lines > 1 ? lines * QFontMetrics(MarginCallGrid->font()).height() + 4 : 0;
-        if (height != row->Height)
+        if (height != row->Height) {
             FResizedRows << row;
+            ++m_rowWrites;
+        }
         row->Height = height;
     }
-    if (row->Account != row->IndexedAccount || row->Record != row->IndexedRecord)
+    if (row->Account != row->IndexedAccount || row->Record != row->IndexedRecord) {
         FAlertRowsStale = true;
+        // A row the alert index already held now shows other records; one never indexed yet
+        // (filled, no update since) is no write of its own.
+        if (row->IndexedAccount || row->IndexedRecord)
+            ++m_rowWrites;
+    }
+    if (changed)
+        ++m_rowWrites;
     return changed;
 }
 

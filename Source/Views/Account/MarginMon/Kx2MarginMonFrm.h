@@ -355,6 +355,14 @@ private:
     bool m_sumsDeferred = false;
     bool m_sumsDue = false;
     QStringList m_groupsDue;
+    // Every write of a row (a cell's text, a height, a row made or taken away, a row's
+    // records): an update that leaves the count where it was changed nothing shown.
+    quint64 m_rowWrites = 0;
+    // Sums whose accounts were told of figures their cells do not show: added again at the
+    // next refresh tick rather than at each such tell.
+    bool m_sumsStale = false;
+    QStringList m_staleSumGroups;
+    void noteStaleSums(TAccount* account);
     void removeAccountRows(TAccount* account);
     void removeFlatRows(TAccount* account);
     void deleteNode(const QString& key);

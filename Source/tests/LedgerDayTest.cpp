@@ -179,6 +179,10 @@ struct Ledger {
         double cash = 0, bought = 0, sold = 0, margin = 0, realised = 0, maintenance = 0;
     };
     std::map<QString, CurrencyMoves> byCurrency;
+    // What the fills from the login on moved each symbol's quantity by, by the user whose order
+    // filled: an account's cash moves with every fill, while the session's portfolio holds the
+    // trades of the users it follows only.
+    std::map<QString, std::map<QString, double>> movedBy;
     // What each order filled so far: an order is charged once on its filled value, the
     // minimums once an order, as its confirmation states it.
     std::map<QString, double> orderValue;
@@ -443,6 +447,19 @@ QSet<QString> accountsTradedBeforeLogin() {
     }
     return accounts;
 }
+// Whether the session follows a user's orders and trades (its own and its members'). The
+// program books into an account's portfolio only the trades of those users; another user's
+// fill of the account still moves the account's cash, which the order server's item states.
+bool sessionFollows(const QString& user) {
+    const TZUBOrderBaseList* list = TZUBOrderBaseList::GetInstance();
+    if (!list)
+        return false;
+    for (const QString& u : list->Users())
+        if (u.compare(user, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 // Each account's start-of-day holdings (symbol, quantity, average), and the order server's
 // fixture rows, as read further down.
 using StartOfDay = std::map<std::pair<QString, QString>, std::pair<double, double>>;
@@ -2542,8 +2559,13 @@ double handNetAssetValue(const QString& account, double cash, const StartOfDay& 
             value = (price - average) * open * i.size;
         } else {
             const auto in = transfers.find({account, symbol});
-            const double qty = (started ? start->second.first : 0) + (traded ? h->second.qty : 0) +
-                               (in != transfers.end() ? in->second : 0);
+            double qty = (started ? start->second.first : 0) + (traded ? h->second.qty : 0) +
+                         (in != transfers.end() ? in->second : 0);
+            // The account's cash took a fill of a user the session does not follow; its
+            // portfolio, and so the holding the NAV values, did not.
+            for (const auto& [user, moves] : ledger.movedBy)
+                if (const auto moved = moves.find(symbol); moved != moves.end() && !sessionFollows(user))
+                    qty -= moved->second;
             value = price * qty * (i.type == 3 ? i.size : 1);
         }
         nav += value * rateNow(i.currency);
@@ -3460,10 +3482,13 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
         ++fills;
         if (qty < order.value(4).toDouble())
             ++partial;
-        ledgers[accountOf(order.value(10))].add(
-            {i.symbol, i.market, order.value(11) == QLatin1String("1") ? 1 : 0, qty, price, i.size,
-             i.type, i.currency, order.value(6)},
-            fees, serverRate(i.currency));
+        Ledger& ledger = ledgers[accountOf(order.value(10))];
+        ledger.add({i.symbol, i.market, order.value(11) == QLatin1String("1") ? 1 : 0, qty, price, i.size,
+                    i.type, i.currency, order.value(6)},
+                   fees, serverRate(i.currency));
+        // The internet client books every trade of its own accounts, whoever entered it.
+        if (mode() != "i")
+            ledger.movedBy[order.value(13)][i.symbol] += order.value(11) == QLatin1String("1") ? -qty : qty;
     };
     runDay([&](TFormMain* form) {
         TAccountModel* model = nullptr;
@@ -3557,6 +3582,22 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
             }
             day.orders->matchRound();
         }
+        // The demo's working sale of A1 by U2 (O49), a user the desk's session does not follow,
+        // fills every day (a bid at its limit, the ask a tick above it): the day always holds a
+        // fill the account's cash takes and the desk's portfolio does not.
+        if (const auto o49 = day.orders->order(QStringLiteral("O49"));
+            o49.value(5) == QLatin1String("1") || o49.value(5) == QLatin1String("2"))
+            for (testpeer::DayInstrument& i : instruments)
+                if (i.symbol == o49.value(0)) {
+                    testpeer::OrderServerSimulator::Quote q;
+                    q.bid = o49.value(3).toDouble();
+                    q.ask = q.bid + i.tick;
+                    q.bidSize = q.askSize = o49.value(4).toDouble();
+                    day.orders->setQuote(i.symbol, q);
+                    day.orders->matchRound();
+                    EXPECT_EQ(day.orders->order(QStringLiteral("O49")).value(5), QStringLiteral("3"))
+                        << "U2's sale of A1 did not fill";
+                }
         // The accounts the order server makes trade on through the day by themselves: they
         // stand still from here, so the figures each view shows are the ones the ledger reads.
         day.orders->generatedFillRounds = 0;
@@ -3588,15 +3629,7 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
         // movement takes it off what the day bought and sold. The session is told the orders
         // of the users it follows (its own and its members'): the desk's A1 also holds a sale
         // of U2, whose orders the desk's user does not follow.
-        const auto followed = [](const QString& user) {
-            const TZUBOrderBaseList* list = TZUBOrderBaseList::GetInstance();
-            if (!list)
-                return false;
-            for (const QString& u : list->Users())
-                if (u.compare(user, Qt::CaseInsensitive) == 0)
-                    return true;
-            return false;
-        };
+        const auto followed = sessionFollows;
         const auto pendingSales = [&](const QString& account, const QString& symbol) {
             double pending = 0;
             for (const auto& o : day.orders->orders())
@@ -3611,9 +3644,14 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
         QMap<QString, testpeer::OrderServerSimulator::Record> lastImages;
         for (const auto& t : day.orders->trades())
             lastImages.insert(t.value(8), t);
+        // The desk and the executive book the trades of the users they follow (the demo's working
+        // sale of A1 by U2, O49, fills on the desk's A1 without reaching the desk's portfolio); the
+        // internet client every trade of its own accounts.
+        const auto booked = [&](const QString& user) { return mode() == "i" || followed(user); };
         for (const auto& t : lastImages) {
             const QString account = accountOf(t.value(10));
-            if (!accounts.contains(account) || !symbols.contains(t.value(0)) || t.value(5) != QLatin1String("3"))
+            if (!accounts.contains(account) || !symbols.contains(t.value(0)) || t.value(5) != QLatin1String("3") ||
+                !booked(t.value(13)))
                 continue;
             Traded& s = traded[account][t.value(0)];
             const double qty = t.value(4).toDouble(), price = t.value(3).toDouble();
@@ -3626,7 +3664,7 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
         for (const QString& account : accounts) {
             QList<std::pair<double, QString>> bought, sold;  // value in its own money, currency
             for (const auto& t : lastImages)
-                if (accountOf(t.value(10)) == account && t.value(5) == QLatin1String("3")) {
+                if (accountOf(t.value(10)) == account && t.value(5) == QLatin1String("3") && booked(t.value(13))) {
                     const testpeer::DayInstrument i = dataOf(t.value(0));
                     (t.value(11) == QLatin1String("1") ? sold : bought)
                         << std::make_pair(t.value(4).toDouble() * t.value(3).toDouble() * i.size, i.currency);

@@ -3404,6 +3404,11 @@ void checkMoreDayViews(const MoreDayViews& more, const EveryAccountDayViews& v, 
 
 TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
     prepareDay();
+    // The demo's risk desk turns A2's margin call to -8,000 a minute into its day; on a slow
+    // machine that minute ends halfway through the checks, after the start was read. Made at
+    // once, the day starts on it whatever the machine's speed (the minute's call sets it again).
+    day.marginActions->setMarginCall(QStringLiteral("DEMO"), QStringLiteral("A2"), QStringLiteral("-8000.00"),
+                                     QStringLiteral("0005,0011"));
     // The order server keeps the desk's database as the demo's does: the day's orders and
     // trades reach the tables the desk's customer trade register reads.
     if (desk())
@@ -3411,8 +3416,10 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
     FeeTable fees;
     ASSERT_TRUE(fees.load(day.demoFile(QStringLiteral("charges.txt"))));
     // Every account the demo's servers serve, those the order server makes (P01 ...) among them.
-    const std::map<QString, Start> starts = demoStarts(day.orders.get());
+    std::map<QString, Start> starts = demoStarts(day.orders.get());
     ASSERT_GT(starts.size(), 50u);
+    if (const auto a2 = starts.find(QStringLiteral("A2")); a2 != starts.end())
+        a2->second.call = -8000;
     kx2test::DialogAnswerer dialogs([](const rt::DialogRequest& request) {
         return int(request.buttons & rt::mbYes ? rt::mrYes : rt::mrOk);
     });

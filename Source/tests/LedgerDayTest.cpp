@@ -74,6 +74,7 @@
 #include "CurrencyProcessor.h"
 #include "rtStringGrid.h"
 #include "zubOrderBaseModel.h"
+#include "zubOrderModel.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -447,9 +448,7 @@ QSet<QString> accountsTradedBeforeLogin() {
     }
     return accounts;
 }
-// Whether the session follows a user's orders and trades (its own and its members'). The
-// program books into an account's portfolio only the trades of those users; another user's
-// fill of the account still moves the account's cash, which the order server's item states.
+// Whether the session follows a user's orders (its own and its members').
 bool sessionFollows(const QString& user) {
     const TZUBOrderBaseList* list = TZUBOrderBaseList::GetInstance();
     if (!list)
@@ -458,6 +457,16 @@ bool sessionFollows(const QString& user) {
         if (u.compare(user, Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+// Whether the session books a trade into the account's portfolio: a trade of a user it
+// follows, and, where the broker asks for the extra trades (the demo's desk does), any trade
+// of an account of those users, whoever entered it.
+bool sessionBooks(const QString& user, const QString& account) {
+    if (sessionFollows(user))
+        return true;
+    const auto* list = dynamic_cast<const TZUBOrderList*>(TZUBOrderBaseList::GetInstance());
+    return list && list->ReceiveOrderMode == 1 && TZUBOrderList::AccountUserOf &&
+           sessionFollows(TZUBOrderList::AccountUserOf(account));
 }
 
 // Each account's start-of-day holdings (symbol, quantity, average), and the order server's
@@ -2419,6 +2428,9 @@ std::map<QString, Start> demoStarts(const testpeer::OrderServerSimulator* served
 // summary's sides.
 struct Traded {
     double buyQty = 0, sellQty = 0, buyAmount = 0, sellAmount = 0;
+    // The part of them whose orders the session holds: the views that sum trades by their
+    // orders (Trade Summary Advance, Account Order Statistic) count only those.
+    double orderBuyQty = 0, orderSellQty = 0, orderBuyAmount = 0, orderSellAmount = 0;
 };
 
 // A check of the every-account day: the view, the figure and the account, what the view draws
@@ -2561,10 +2573,10 @@ double handNetAssetValue(const QString& account, double cash, const StartOfDay& 
             const auto in = transfers.find({account, symbol});
             double qty = (started ? start->second.first : 0) + (traded ? h->second.qty : 0) +
                          (in != transfers.end() ? in->second : 0);
-            // The account's cash took a fill of a user the session does not follow; its
-            // portfolio, and so the holding the NAV values, did not.
+            // The account's cash took a fill the session does not book; its portfolio, and so
+            // the holding the NAV values, did not.
             for (const auto& [user, moves] : ledger.movedBy)
-                if (const auto moved = moves.find(symbol); moved != moves.end() && !sessionFollows(user))
+                if (const auto moved = moves.find(symbol); moved != moves.end() && !sessionBooks(user, account))
                     qty -= moved->second;
             value = price * qty * (i.type == 3 ? i.size : 1);
         }
@@ -3215,12 +3227,12 @@ void checkDayViews(const EveryAccountDayViews& v, const DayCheck& check, const Q
         // Each side of the symbol: Trade Summary Advance's quantity, average price and amount in
         // money; Account Order Statistic's filled size, average price per unit (VWAP of Fills)
         // and trade value in money (price x quantity x contract size, in the base currency at
-        // the rate).
+        // the rate). Both sum the trades of the orders the session holds.
         for (const bool buy : {true, false}) {
-            const double qty = buy ? s.buyQty : s.sellQty;
+            const double qty = buy ? s.orderBuyQty : s.orderSellQty;
             if (qty <= 0)
                 continue;
-            const double amount = buy ? s.buyAmount : s.sellAmount;
+            const double amount = buy ? s.orderBuyAmount : s.orderSellAmount;
             const QString key = symbol + (buy ? QStringLiteral(" Buy") : QStringLiteral(" Sell"));
             const auto advanceCell = [&v, key](int column) {
                 v.advance->RepaintSummary();
@@ -3591,7 +3603,7 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
         }
         // The demo's working sale of A1 by U2 (O49), a user the desk's session does not follow,
         // fills every day (a bid at its limit, the ask a tick above it): the day always holds a
-        // fill the account's cash takes and the desk's portfolio does not.
+        // fill of another user that the account's cash and its holdings both take.
         if (const auto o49 = day.orders->order(QStringLiteral("O49"));
             o49.value(5) == QLatin1String("1") || o49.value(5) == QLatin1String("2"))
             for (testpeer::DayInstrument& i : instruments)
@@ -3651,19 +3663,26 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
         QMap<QString, testpeer::OrderServerSimulator::Record> lastImages;
         for (const auto& t : day.orders->trades())
             lastImages.insert(t.value(8), t);
-        // The desk and the executive book the trades of the users they follow (the demo's working
-        // sale of A1 by U2, O49, fills on the desk's A1 without reaching the desk's portfolio); the
+        // The desk and the executive book the trades of the users they follow, and the desk
+        // also every other trade of its users' accounts (the demo's sale of A1 by U2, O49); the
         // internet client every trade of its own accounts.
-        const auto booked = [&](const QString& user) { return mode() == "i" || followed(user); };
+        const auto booked = [&](const QString& user, const QString& account) {
+            return mode() == "i" || sessionBooks(user, account);
+        };
         for (const auto& t : lastImages) {
             const QString account = accountOf(t.value(10));
             if (!accounts.contains(account) || !symbols.contains(t.value(0)) || t.value(5) != QLatin1String("3") ||
-                !booked(t.value(13)))
+                !booked(t.value(13), account))
                 continue;
             Traded& s = traded[account][t.value(0)];
             const double qty = t.value(4).toDouble(), price = t.value(3).toDouble();
-            (t.value(11) == QLatin1String("1") ? s.sellQty : s.buyQty) += qty;
-            (t.value(11) == QLatin1String("1") ? s.sellAmount : s.buyAmount) += qty * price;
+            const bool sell = t.value(11) == QLatin1String("1");
+            (sell ? s.sellQty : s.buyQty) += qty;
+            (sell ? s.sellAmount : s.buyAmount) += qty * price;
+            if (mode() == "i" || followed(t.value(13))) {
+                (sell ? s.orderSellQty : s.orderBuyQty) += qty;
+                (sell ? s.orderSellAmount : s.orderBuyAmount) += qty * price;
+            }
         }
         // The account's day over every symbol it traded (the demo's own among them): the bought
         // and sold value of each trade, price x quantity x contract size, at its currency's rate.
@@ -3671,7 +3690,7 @@ TEST_P(LedgerDay, EveryAccountOfTheModeDrawsItsLedgerInEveryView) {
         for (const QString& account : accounts) {
             QList<std::pair<double, QString>> bought, sold;  // value in its own money, currency
             for (const auto& t : lastImages)
-                if (accountOf(t.value(10)) == account && t.value(5) == QLatin1String("3") && booked(t.value(13))) {
+                if (accountOf(t.value(10)) == account && t.value(5) == QLatin1String("3") && booked(t.value(13), account)) {
                     const testpeer::DayInstrument i = dataOf(t.value(0));
                     (t.value(11) == QLatin1String("1") ? sold : bought)
                         << std::make_pair(t.value(4).toDouble() * t.value(3).toDouble() * i.size, i.currency);

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The desk sequence of one mode on a real X display (scripts/xdesk.sh): logged in as the demo
-# user, every view the menus offer opened from its menu, Desktop > "Load Default Layout" three
-# times, the desktop saved and loaded, the chart, both click-and-trade ladders and the P&L
-# views opened, the screen locked (nothing but the lock form shows) and unlocked with every view
-# open and again and again with those, then
+# user, every view the menus offer opened from its menu, Desktop > "Load Default Layout" six
+# times between the other steps, the desktop saved and loaded, the chart, both click-and-trade
+# ladders and the P&L views opened, the screen locked (nothing but the lock form shows) and
+# unlocked with every view open and again and again with those, then
 # a relogin (the program started again in the same folder, as the user does) and File > Exit
 # with status 0. Every key and click goes through the X server.
 #

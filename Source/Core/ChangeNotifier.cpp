@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <iterator>
 
 QString TObjectRef::demangle(const char* name) {
     int status = 0;
@@ -138,6 +139,16 @@ void TChangeNotifier::runPass(RecordList& list, int& depth, TObjectRef event, co
                            [&event](const TChangeNotifyEvent& callback, const TObjectRef& key) {
                                callback(event, key);
                            });
+    // The callbacks cleared under a pass go once no pass of this notifier runs.
+    if (m_state->generalPass == 0 && m_state->channelPass == 0 && !m_state->cleared.empty())
+        m_state->cleared.clear();
+}
+
+void TChangeNotifier::clearRecords(RecordList& list) {
+    // While a pass runs, the cleared callbacks are kept: one of them may be the one running.
+    if (m_state->generalPass > 0 || m_state->channelPass > 0)
+        std::move(list.begin(), list.end(), std::back_inserter(m_state->cleared));
+    list.clear();
 }
 
 void listener_list::logListenerError(const std::exception& error, const char* what,
@@ -150,14 +161,14 @@ void listener_list::logListenerError(const std::exception& error, const char* wh
 
 void TChangeNotifier::ClearAllCallback() {
     if (m_state)
-        m_state->general.clear();
+        clearRecords(m_state->general);
 }
 
 void TChangeNotifier::ClearAllChanelCallback() {
     if (!m_state)
         return;
     for (auto& channel : m_state->channels)
-        channel->records.clear();
+        clearRecords(channel->records);
 }
 
 const std::shared_ptr<TChangeNotifier*>& TChangeNotifier::self() {

@@ -81,9 +81,12 @@ using TChangeNotifyEvent = std::function<void(TObjectRef event, TObjectRef key)>
 
 // A list of listeners that the listeners themselves may change while a pass over it calls
 // them: the change notifier's lists, and the order lists' listeners to a change with the
-// record as it was. A Record holds `callback` (a shared pointer, so that a listener that
-// clears or grows the list is not destroyed or moved under its own call), `key` and
-// `removed`.
+// record as it was. A Record holds `callback` (a shared pointer: the listener lies apart from
+// the list, so a listener that grows the list is not moved under its own call), `key` and
+// `removed`. Whatever owns such a list keeps every record's callback alive while a pass over
+// it runs (a removal only marks, a clearing keeps the cleared records until the passes end),
+// so a pass calls each listener where it lies, without taking a share of it: two atomic
+// counts a call, which a refresh pass over a thousand accounts pays thousands of times.
 namespace listener_list {
 
 // Takes the records of a key off the list; while a pass runs over it (onlyMark) only marks
@@ -126,7 +129,7 @@ void runPass(std::vector<Record>& list, int& depth, const char* what, const Call
             }
             continue;
         }
-        const auto callback = list[position].callback;
+        const auto* const callback = list[position].callback.get();
         const TObjectRef key = list[position].key;
         ++position;
         try {
@@ -211,8 +214,8 @@ public:
 
 private:
     struct Record {
-        // Shared so that a listener that clears or grows the list while it runs is not
-        // destroyed or moved under its own call.
+        // Apart from the list, so that a listener that grows the list while it runs is not
+        // moved under its own call.
         std::shared_ptr<const TChangeNotifyEvent> callback;
         TObjectRef key;
         bool removed = false;
@@ -238,6 +241,9 @@ private:
         // under it.
         int generalPass = 0;
         int channelPass = 0;
+        // Records cleared while a pass ran (a listener may clear the list it is called from):
+        // their callbacks live on until no pass runs, as the passes call them unshared.
+        RecordList cleared;
         // What the handles watch to outlive the notifier, made at the first handle.
         std::shared_ptr<TChangeNotifier*> self;
     };
@@ -245,6 +251,7 @@ private:
 
     Channel* findChannel(const QString& name) const;
     void runPass(RecordList& list, int& depth, TObjectRef event, const char* what);
+    void clearRecords(RecordList& list);
     const std::shared_ptr<TChangeNotifier*>& self();
 
     std::unique_ptr<State> m_state;

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -205,6 +206,38 @@ TEST_F(ChangeNotifierTest, ClearingKeepsChannelNamesAndSurvivesClearingFromAList
     notifier.RegisterChannelizedCallback("cid_x", b.handler(), &b);
     notifier.FireChannelizedEvent("CID_X", nullptr);
     EXPECT_EQ(journal, QStringList({"b"}));
+}
+
+// A listener that clears the list it is called from runs on with what it holds: its callback
+// (here holding the only share of a token) lives until the pass ends, then goes.
+TEST_F(ChangeNotifierTest, AListenerClearingItsOwnListLivesToTheEndOfItsCall) {
+    const struct {
+        const char* name;
+        bool channel;
+    } cases[] = {{"general", false}, {"channel", true}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        TChangeNotifier local;
+        journal.clear();
+        auto token = std::make_shared<int>(7);
+        const std::weak_ptr<int> watch = token;
+        TChangeNotifyEvent clearer = [&, token](TObjectRef, TObjectRef) {
+            if (test.channel)
+                local.ClearAllChanelCallback();
+            else
+                local.ClearAllCallback();
+            journal << (watch.expired() ? "freed" : QString::number(*token));
+        };
+        if (test.channel)
+            local.RegisterChannelizedCallback("CID_X", std::move(clearer), &a);
+        else
+            local.RegisterCallback(std::move(clearer), &a);
+        token.reset();
+        test.channel ? local.FireChannelizedEvent("CID_X", nullptr) : local.FireEvent(nullptr);
+        EXPECT_EQ(journal, QStringList({"7"}));
+        EXPECT_TRUE(watch.expired());  // gone once the pass ended
+        EXPECT_EQ(test.channel ? local.ChannelCallbackCount("CID_X") : local.CallbackCount(), 0);
+    }
 }
 
 TEST_F(ChangeNotifierTest, DisabledNotifierCallsNothing) {

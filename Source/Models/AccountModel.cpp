@@ -1164,6 +1164,20 @@ double AccountAmountOf(const TAccount& account, int tag) {
     return entry && entry->field ? account.*(entry->field) : 0;
 }
 
+TAccountItemFigures AccountItemFiguresOf(const TAccount& account) {
+    TAccountItemFigures f;
+    f.Amounts.reserve(std::size(kAccountTags) + 2);
+    for (const AccountTag& entry : kAccountTags)
+        f.Amounts.push_back(entry.field ? account.*(entry.field) : 0.0);
+    f.Amounts.push_back(account.Attr449Sum);
+    f.Amounts.push_back(account.FloatingRatio);
+    f.Texts = {account.SuspStock, account.BodUpdateTime, account.Attr1121};
+    f.Flags = {account.Attr410, account.Attr1203, account.BodLotLimitLoaded,
+               account.ForthComeLimitLoaded};
+    f.LoadFlags = account.LoadFlags;
+    return f;
+}
+
 double CurrencyAmountOf(const TMultiCurrencyData& row, int tag) {
     const RowTag* entry = entryOf(kRowTags, kRowTagIndex, tag);
     return entry ? row.*(entry->field) : 0;

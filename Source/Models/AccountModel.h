@@ -9,9 +9,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 class TAttrObject;
 class TRiskManRecord;
@@ -266,6 +268,16 @@ private:
 
 // The amount an account, or one of its currency rows, holds for a numeric account attribute
 // tag (0 for a tag that carries no amount): the views name their rows by these tags.
+// What an account item can write into an account (every figure of the item's tags, the texts
+// and flags beside them), to tell an item that moves something from one that repeats them.
+struct TAccountItemFigures {
+    std::vector<double> Amounts;
+    std::array<QString, 3> Texts;
+    std::array<bool, 4> Flags{};
+    quint32 LoadFlags = 0;
+    bool operator==(const TAccountItemFigures&) const = default;
+};
+TAccountItemFigures AccountItemFiguresOf(const TAccount& account);
 double AccountAmountOf(const TAccount& account, int tag);
 double CurrencyAmountOf(const TMultiCurrencyData& row, int tag);
 // A cash figure of the cash views: an account tag of the currency row when there is one,

@@ -468,11 +468,16 @@ void TDBAccountModel::AccountUpdate(const TAttrObject* item) {
     TAccount* account = combinedTarget(Accounts.Get(id), item, QString());
     if (!account)
         return;
+    const TAccountItemFigures before = AccountItemFiguresOf(*account);
     UpdateFields(*item, account);
     double netEquity = 0;
     const bool netEquityGiven = rt::TryStrToFloat(item->getValue(1503).trimmed(), netEquity);
     account->NetEquity = netEquityGiven ? netEquity : account->PL + account->CashBalance;
     account->LoadFlags |= lfFromSubscription;
+    // The server sends an account's item again when nothing of it moved (a refresh of its
+    // margin figures at an unmoved market): the account stands as it was, no one is told.
+    if (AccountItemFiguresOf(*account) == before)
+        return;
     UpdateAccountTotalInfo(account->AccountID);
     zubLogMsg(QStringLiteral("Account %1 live: cash balance %2, trading limit %3")
                   .arg(account->AccountID)

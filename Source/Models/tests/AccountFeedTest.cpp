@@ -178,6 +178,38 @@ TEST_F(AccountFeed, NetEquityFallsBackToProfitAndCash) {
     }
 }
 
+// The server sends an account's item again while nothing of it moves: only an item that moves
+// a figure, a text or the account's first item from the feed tells the account's listeners.
+TEST_F(AccountFeed, AnItemTellsTheAccountOnlyWhenItMovesSomething) {
+    TAccount* a = env.model->add(QStringLiteral("A1"));
+    int told = 0;
+    TNotifyHandle h =
+        env.model->Listen([&](TObjectRef e, TObjectRef) { told += e.as<TAccount>() == a; }, this);
+    const struct {
+        const char* pairs;
+        bool tells;
+        double cash;
+    } cases[] = {
+        {"update|ACCT_A1|10|A1|156|50|", true, 50},  // the first from the feed
+        {"update|ACCT_A1|10|A1|156|50|", false, 50},
+        {"update|ACCT_A1|10|A1|156|50|607|0|", false, 50},   // a figure given as it stands
+        {"update|ACCT_A1|10|A1|156|50.004|", true, 50.004},  // below a cent still moves it
+        {"update|ACCT_A1|10|A1|156|50.004|200|SSL=00005|", true, 50.004},
+        {"update|ACCT_A1|10|A1|156|50.004|200|SSL=00005|", false, 50.004},
+        {"update|ACCT_A1|10|A1|607|100|", true, 50.004},  // the fallback net equity moves too
+        {"update|ACCT_A1|10|A1|156|x|", false, 50.004},   // unreadable: nothing written
+    };
+    for (const auto& c : cases) {
+        const int before = told;
+        TAttrObject item;
+        item.processCommand(c.pairs);
+        env.model->AccountUpdate(&item);
+        EXPECT_EQ(told - before, c.tells ? 1 : 0) << c.pairs;
+        EXPECT_DOUBLE_EQ(a->CashBalance, c.cash) << c.pairs;
+    }
+    EXPECT_DOUBLE_EQ(a->NetEquity, 150.004);
+}
+
 TEST_F(AccountFeed, OnlyTheSelectedAndViewedAccountsAreFollowed) {
     TKx2ConnectionManager::GetInstance()->AddZubId("A2", true, "ZUB01");
     ASSERT_TRUE(env.model->SubscribeCurrentOnly);  // the default

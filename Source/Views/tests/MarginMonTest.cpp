@@ -616,6 +616,88 @@ TEST_F(MarginMon, ARateChangeRedrawsOnlyTheRowsWhoseFiguresMoved) {
     }
 }
 
+// A rate move visits the accounts it can change: A1 holds a US-dollar stock (100 09988 at 88
+// beside 1,000 00005 at 61), B1 keeps US dollars (100 HKD and 10 USD), C1 Hong Kong dollars
+// alone. C1's cash is moved under the monitor without a tell: a US-dollar move leaves its row
+// as drawn, until the monitor shows its figures in US dollars, which every row converts at it.
+// By hand, at 7.8 then 8: A1 61,000 + 8,800 x rate = 129,640, 131,400; B1 100 + 10 x rate =
+// 178, 180; shown in US dollars at 10: C1 200 / 10 = 20, A1 (61,000 + 8,800 x 10) / 10.
+TEST_F(MarginMon, ARateMoveRewritesTheAccountsHoldingItsCurrencyWithTheirFiguresByHand) {
+    clientApp("MarginMonColumn", "Account,Currency,Cash_Balance,Market_Value");
+    clientApp("IsDisplayGrpByAEMode", "N");
+    for (const bool multi : {false, true}) {
+        SCOPED_TRACE(multi);
+        TCurrencyProcessor::GetInstance().SetRate("USD", 7.8);
+        TUserConfigMgr::GetInstance().SetMultiCurrencyList(multi ? QStringLiteral("HKD,USD,JPY")
+                                                                 : QString());
+        accounts->Accounts.Remove(QStringLiteral("A2"));
+        accounts->Accounts.Remove(QStringLiteral("A3"));
+        TAccount* a1 = account("A1", 0);
+        TAccount* b1 = account("B1", 100);
+        TAccount* c1 = account("C1", 100);
+        if (multi) {
+            for (const char* row : {"TOTAL", "GROUP", "HKD", "USD"})
+                accounts->row(a1, QString::fromLatin1(row));
+            for (const char* row : {"TOTAL", "GROUP", "HKD"})
+                accounts->row(b1, QString::fromLatin1(row));
+            accounts->row(b1, QStringLiteral("HKD"))->CashBalance = 100;
+            accounts->row(b1, QStringLiteral("USD"), true)->CashBalance = 10;
+            accounts->UpdateAccountTotalInfo(QStringLiteral("B1"));
+        }
+        price(QStringLiteral("00005"), 61, 60);
+        price(QStringLiteral("09988"), 88, 87, 1, QStringLiteral("USD"));
+        bod("00005", 1000, 60);
+        bod("09988", 100, 87);
+        open();
+        ASSERT_EQ(view->FMultiCurrency, multi);
+        EXPECT_EQ(cell(QStringLiteral("A1"), 998), "129,640");
+        if (multi)
+            EXPECT_EQ(cell(QStringLiteral("B1"), 156), "178");
+        c1->CashBalance = 200;
+        TCurrencyProcessor::GetInstance().SetRate("USD", 8);
+        EXPECT_EQ(cell(QStringLiteral("A1"), 998), "131,400");
+        if (multi) {
+            EXPECT_EQ(cell(QStringLiteral("A1_USD"), 998), "8,800");
+            EXPECT_EQ(cell(QStringLiteral("B1"), 156), "180");
+            EXPECT_EQ(cell(QStringLiteral("B1_USD"), 156), "10");
+        }
+        EXPECT_EQ(cell(QStringLiteral("C1"), 156), "100");
+        if (!multi)
+            continue;
+        view->cbEqualto->setCurrentIndex(view->cbEqualto->findText(QStringLiteral("USD")));
+        tickAll();
+        TCurrencyProcessor::GetInstance().SetRate("USD", 10);
+        EXPECT_EQ(cell(QStringLiteral("C1"), 156), "20");
+        EXPECT_EQ(cell(QStringLiteral("A1"), 998), "14,900");
+    }
+}
+
+// An order server's fill brings an account's item three times in one turn of the event loop:
+// the rows are written once, at the turn's end, with the last figures, and each margin call the
+// account passed through is on the alert list, in its order.
+TEST_F(MarginMon, TellsOfOneTurnAreWrittenOnceWithTheLastFiguresAndEveryMarginCallListed) {
+    clientApp("MarginMonColumn", "Account,Cash_Balance,Margin_Call");
+    TAccount* a1 = account("A1", 100);
+    open();
+    ASSERT_EQ(cell(QStringLiteral("A1"), 156), "100");
+    const int lines = view->AlertLines().size();
+    for (const double call : {-10.0, -20.0, -30.0}) {
+        a1->CashBalance = 100 + call;
+        a1->MarginCall = call;
+        accounts->AccountStatusUpdate(a1);
+    }
+    EXPECT_EQ(cell(QStringLiteral("A1"), 156), "100");  // nothing is drawn inside the turn
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cell(QStringLiteral("A1"), 156), "70");
+    EXPECT_EQ(cell(QStringLiteral("A1"), 996), "-30");
+    const QStringList added = view->AlertLines().mid(0, view->AlertLines().size() - lines);
+    ASSERT_EQ(added.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(
+            added[2 - i].endsWith(QStringLiteral("MarginCall:%1").arg((i + 1) * -10, 0, 'f', 6)))
+            << added[2 - i].toStdString();
+}
+
 TEST_F(MarginMon, TreeGroupsComeAndGoAndSumNegativeMarginCalls) {
     clientApp("IsDisplayGrpByAEMode", "Y");
     clientApp("MarginMonColumn", "Account,AE,Margin_Call,N_MarginCall,Cash_Balance");

@@ -800,7 +800,7 @@ void TKx2MarginMonFrm::addListeners() {
             [this](TObjectRef event, TObjectRef) {
                 if (!m_closing)
                     if (TAccount* a = event.as<TAccount>())
-                        OnAccountUpdate(a);
+                        tellAtTurnEnd(a);
             },
             this));
         m_handles.push_back(model->ListenChannel(
@@ -840,7 +840,7 @@ void TKx2MarginMonFrm::addListeners() {
                 TAccountModel* m = TAccountModel::GetInstance();
                 TAccount* a = p && m ? m->GetAccount(p->AccountID) : nullptr;
                 if (a && FAccounts.Contains(a->AccountID))
-                    OnAccountUpdate(a);
+                    tellAtTurnEnd(a);
             },
             this));
     m_handles.push_back(TCurrencyProcessor::GetInstance().RegisterRatioCallback(
@@ -851,9 +851,18 @@ void TKx2MarginMonFrm::addListeners() {
             {
                 m_sumsDeferred = true;
                 const auto undefer = qScopeGuard([this] { m_sumsDeferred = false; });
+                // The accounts are picked first: each update may move its account in the
+                // list's order, and a walk by place would miss one and visit another twice.
+                const bool everyAccount = rateReadByEveryRow(record->Code);
+                QList<std::pair<TAccount*, bool>> moved;
                 for (int i = 0; i < FAccounts.Count(); ++i) {
                     TAccount* a = FAccounts.At(i);
-                    if (a->CurrencyList.Get(record->Code))
+                    const bool ownRecord = a->CurrencyList.Get(record->Code) != nullptr;
+                    if (everyAccount || ownRecord || holdsIn(a, record->Code))
+                        moved.append({a, ownRecord});
+                }
+                for (const auto& [a, ownRecord] : moved) {
+                    if (ownRecord)
                         m->UpdateAccountTotalInfo(a->AccountID);
                     OnAccountUpdate(a);
                 }
@@ -1394,6 +1403,35 @@ void TKx2MarginMonFrm::OnAccountUpdate(TAccount* account) {
     }
 }
 
+void TKx2MarginMonFrm::tellAtTurnEnd(TAccount* account) {
+    if (!account || m_closing || m_prototype)
+        return;
+    // An aggregated master's rows follow its sub-accounts' tells in their order: at once.
+    if (FTreeView && FAggregated) {
+        OnAccountUpdate(account);
+        return;
+    }
+    // Each margin call an account passes through stays on the alert list.
+    if (!account->AccountID.startsWith(QLatin1String("Master_")))
+        writeAlertLine(account);
+    if (m_toldIds.contains(account->AccountID))
+        return;
+    m_toldIds.insert(account->AccountID);
+    m_toldThisTurn.append(account->AccountID);
+    if (m_toldThisTurn.size() == 1)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_toldIds.clear();
+                const QStringList told = std::exchange(m_toldThisTurn, {});
+                TAccountModel* model = TAccountModel::GetInstance();
+                for (const QString& id : told)
+                    if (TAccount* a = model && !m_closing ? model->Accounts.Get(id) : nullptr)
+                        OnAccountUpdate(a);
+            },
+            Qt::QueuedConnection);
+}
+
 void TKx2MarginMonFrm::writeAlertLine(TAccount* account) {
     if (!passesCashAndMarginCall(account))
         return;
@@ -1496,6 +1534,33 @@ QString TKx2MarginMonFrm::currencyFilter() const {
         return {};
     const QString c = cbCurrency->itemText(FCurrencyIndex);
     return c.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0 ? QString() : c;
+}
+
+bool TKx2MarginMonFrm::rateReadByEveryRow(const QString& code) const {
+    // The converted columns of every row read the shown and the filtered currencies' rates;
+    // an aggregated master's rows sum its sub-accounts', whatever they hold.
+    const auto same = [&](const QString& c) {
+        return !c.isEmpty() && c.compare(code, Qt::CaseInsensitive) == 0;
+    };
+    return (FTreeView && FAggregated) || same(equalTo()) || same(currencyFilter());
+}
+
+bool TKx2MarginMonFrm::holdsIn(TAccount* account, const QString& code) const {
+    TPortfolioList* list = TPortfolioList::GetInstance();
+    TPortfolioClass* portfolio = list ? list->GetPortfolio(account->AccountID) : nullptr;
+    if (!portfolio)
+        return false;
+    // A holding is valued at its price's currency and shown in its own currency's row.
+    for (int i = 0; i < portfolio->Positions.Count(); ++i) {
+        TPositionDataClass* p = portfolio->Positions.At(i);
+        if (!p)
+            continue;
+        const TPriceClass* price = p->GetPriceItem();
+        if ((price && price->Currency.compare(code, Qt::CaseInsensitive) == 0) ||
+            p->GetCurrency().trimmed().compare(code, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 double TKx2MarginMonFrm::rateOf(const QString& code) const {

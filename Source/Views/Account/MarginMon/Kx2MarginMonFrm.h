@@ -114,6 +114,10 @@ public:
     bool BeginGridUpdate(bool onlyCells = false);
     bool EndGridUpdate();
     void OnAccountUpdate(TAccount* account);
+    // The account model's and the portfolios' tells: an order server's fill brings an account's
+    // item two or three times in one turn of the event loop, each moving a figure, and nothing
+    // is drawn between them; the account's rows are written once, at the turn's end.
+    void tellAtTurnEnd(TAccount* account);
     void OnBatchProcessEnd();
     void AddAccount(TAccount* account, bool fill);
     void ExpandAll(bool expand);
@@ -350,14 +354,16 @@ private:
     // The rows that sum over accounts (the named groups' rows and the total row), then the
     // repaint rule: after an account's update, or once after a run of them (see m_sumsDeferred).
     void updateSumRows(const QStringList& groups);
-    // While a rate change runs the account handler over every account, the sums and the
-    // repaint wait for the end of the run: each would walk every account again per account.
+    // While a rate change runs the account handler over the accounts it moves, the sums and
+    // the repaint wait for the end of the run: each would walk every account again per account.
     bool m_sumsDeferred = false;
     bool m_sumsDue = false;
     QStringList m_groupsDue;
     // Every write of a row (a cell's text, a height, a row made or taken away, a row's
     // records): an update that leaves the count where it was changed nothing shown.
     quint64 m_rowWrites = 0;
+    QStringList m_toldThisTurn;  // accounts told of in this turn, in the order they came
+    QSet<QString> m_toldIds;
     // Sums whose accounts were told of figures their cells do not show: added again at the
     // next refresh tick rather than at each such tell.
     bool m_sumsStale = false;
@@ -381,6 +387,10 @@ private:
     QString equalTo() const;
     QString currencyFilter() const;
     double rateOf(const QString& code) const;
+    // Whether a move of the currency's rate can change every account's rows (the rate of the
+    // shown or the filtered currency), and whether the account holds a stock priced in it.
+    bool rateReadByEveryRow(const QString& code) const;
+    bool holdsIn(TAccount* account, const QString& code) const;
     QString cellText(TAccount* account, TMMNode* row, int kind, int column, double filterRate,
                      double equalRate) const;
     bool blanked(TMMNode* row, int column) const;

@@ -266,8 +266,6 @@ private:
                                      const QString& owner);
 };
 
-// The amount an account, or one of its currency rows, holds for a numeric account attribute
-// tag (0 for a tag that carries no amount): the views name their rows by these tags.
 // What an account item can write into an account (every figure of the item's tags, the texts
 // and flags beside them), to tell an item that moves something from one that repeats them.
 struct TAccountItemFigures {
@@ -278,6 +276,8 @@ struct TAccountItemFigures {
     bool operator==(const TAccountItemFigures&) const = default;
 };
 TAccountItemFigures AccountItemFiguresOf(const TAccount& account);
+// The amount an account, or one of its currency rows, holds for a numeric account attribute
+// tag (0 for a tag that carries no amount): the views name their rows by these tags.
 double AccountAmountOf(const TAccount& account, int tag);
 double CurrencyAmountOf(const TMultiCurrencyData& row, int tag);
 // A cash figure of the cash views: an account tag of the currency row when there is one,

@@ -211,8 +211,8 @@ struct TPLKeptFigures {
     // The prices of the pass: the last price where it is set (0: the row works out its nominal
     // price), the previous close where it is set (0: read from the row).
     double last = 0, prevClose = 0;
-    // The pass in which both prices are set (0: not this pass).
-    quint64 plainPass = 0;
+    // Where the item's entry lies in the pass table.
+    quint32 slot = 0;
 };
 
 namespace {
@@ -220,6 +220,28 @@ namespace {
 // By price item; the entries stay where they are while the table grows.
 std::unordered_map<const TPriceClass*, TPLKeptFigures>& keptFigures() {
     static std::unordered_map<const TPriceClass*, TPLKeptFigures> table;
+    return table;
+}
+
+// What the common joint rows read of their item in a pass, one entry an item end to end (the
+// item's `slot`), written when the item's figures are checked in the pass: the rows of a pass
+// read a few kilobytes that stay at hand instead of a node of the kept figures each.
+struct alignas(64) TPLPassItem {
+    // The pass in which both prices are set and the version of the figures, in one word
+    // (plainKey below; 0: not this pass), so that a row checks both at once.
+    quint64 plainKey = 0;
+    int productType = 0;
+    double last = 0, prevClose = 0, contractSize = 1, rate = 1;
+};
+
+// The pass's number above the version's: passes past 2^32 (more than a century at a pass a
+// second) have no key, and their rows go the checked way.
+quint64 plainKey(quint64 pass, quint32 version) {
+    return pass >> 32 ? 0 : pass << 32 | version;
+}
+
+std::vector<TPLPassItem>& passItems() {
+    static std::vector<TPLPassItem> table;
     return table;
 }
 
@@ -231,14 +253,24 @@ TPLKeptFigures* keptFiguresOf(TPositionDataClass* position, quint64 pass) {
         const TfilterRule::TItemFigures now = TfilterRule::ReadItemFigures(position);
         if (added || !(now == kept.figures)) {
             kept.figures = now;
-            ++kept.version;
+            // 0 is no version: a joint row that is not common holds it.
+            if (++kept.version == 0)
+                ++kept.version;
         }
         const double last = position->GetLastPrice();
         kept.last = IsUnsetPrice(last) ? 0 : last;
         const double close = position->ReadPrevClose();
         kept.prevClose = IsUnsetPrice(close) ? 0 : close;
         kept.checked = pass;
-        kept.plainPass = kept.last != 0 && kept.prevClose != 0 ? pass : 0;
+        const bool plain = kept.last != 0 && kept.prevClose != 0;
+        std::vector<TPLPassItem>& items = passItems();
+        if (added) {
+            kept.slot = quint32(items.size());
+            items.emplace_back();
+        }
+        items[kept.slot] = {plain ? plainKey(pass, kept.version) : 0, kept.figures.productType,
+                            kept.last, kept.prevClose, kept.figures.contractSize,
+                            kept.figures.rate};
     }
     return &kept;
 }
@@ -1509,27 +1541,22 @@ bool TPLFilterRule::makeJoint(TPLPortfolio* pl, TPLPortfolio* dayPl, TDayTradePL
             m.avgPrice != d.avgPrice || ms.sPrice != ds.sPrice)
             return false;
         const int type = m.figures->figures.productType;
-        TPLJointRow& row = m_jointRows[joint.at + i];
-        row = {};
-        row.mainOut = m.out;
-        row.dayOut = d.out;
-        row.figures = m.figures;
-        row.qty = m.qty;
-        row.avgPrice = m.avgPrice;
-        row.version = m.version;
-        row.hasCombined = m.hasCombined;
-        row.mainSplit = m.marginSplit;
-        row.daySplit = d.marginSplit;
-        row.accepted = m.accepted;
-        row.plain = m.accepted && !m.marginSplit && !d.marginSplit && m.shortQty == 0 &&
-                    m.hasCombined && !IsUnsetPrice(m.avgPrice) && PricesAtNominal(type) &&
-                    day->PricesAtNominal(type);
-        row.future = type == 2;
+        const bool plain = m.accepted && !m.marginSplit && !d.marginSplit && m.shortQty == 0 &&
+                           m.hasCombined && !IsUnsetPrice(m.avgPrice) && PricesAtNominal(type) &&
+                           day->PricesAtNominal(type);
         amountsInRows = amountsInRows && amounts[i].position == ms.combined &&
                         amounts[i].figures == m.figures && amounts[i].version == m.version;
-        row.amountQty = amountsInRows ? amounts[i].qty : 0;
-        m_jointSources[joint.at + i] = {ms.bod, ms.combined, ms.row, ds.row, m.shortQty,
-                                        ms.sPrice};
+        m_jointRows[joint.at + i] = {m.out,
+                                     d.out,
+                                     m.qty,
+                                     m.avgPrice,
+                                     amountsInRows ? amounts[i].qty : 0,
+                                     m.figures->slot,
+                                     plain ? m.version : 0};
+        m_jointSources[joint.at + i] = {ms.bod,        ms.combined,   ms.row,
+                                        ds.row,        m.figures,     m.shortQty,
+                                        ms.sPrice,     m.version,     m.hasCombined,
+                                        m.marginSplit, d.marginSplit, m.accepted};
     }
     joint.count = count;
     joint.amountsInRows = amountsInRows;
@@ -1589,28 +1616,41 @@ struct TJointSums {
 // Values the plain joint rows from `i` on (mainInitPL and dayInitPL for an accepted row whose
 // average and previous close are set and which holds no short start or split ledger) and
 // returns the index of the first row that is not plain in this pass (or `count`). A loop of
-// its own that calls nothing, so that its sums stay in registers.
-quint32 valuePlainRows(const TPLJointRow* rows, quint32 i, quint32 count, quint64 pass,
-                       bool usePrevClose, bool marginMode, TJointSums& out) {
-    TJointSums sums = out;
+// its own that calls nothing, made once for each margin mode and day-trade base, so that its
+// sums stay in registers: with the margin sums beside the others, or with the compiler's own
+// pairing of the figures (for the stores and the sums), they take more registers than there
+// are, and a sum kept in memory makes each row wait for the last row's store.
+template <bool MarginMode, bool UsePrevClose>
+[[gnu::optimize("no-tree-slp-vectorize")]] quint32
+valuePlainRowsIn(const TPLJointRow* rows, quint32 i, quint32 count, quint64 pass,
+                 TJointSums& out) {
+    const TPLPassItem* const items = passItems().data();
+    // No row's key: a version is never 0.
+    const quint64 passKey = plainKey(pass, 0);
+    if (!passKey)
+        return i;
+    double mainInit = out.main.init, mainUnreal = out.main.unreal;
+    double dayInitSum = out.day.init, dayUnrealSum = out.day.unreal;
+    double marketValue = out.marketValue;
+    double mainMarginInit = out.main.marginInit, mainMarginUnreal = out.main.marginUnreal;
+    double dayMarginInit = out.day.marginInit, dayMarginUnreal = out.day.marginUnreal;
     constexpr double none = 0, shortQty = 0;
     for (; i < count; ++i) {
         const TPLJointRow& r = rows[i];
         // Everything the row gives is read before its figures are written, which the compiler
         // cannot tell apart from the row.
-        const TPLKeptFigures* const f = r.figures;
+        const TPLPassItem& f = items[r.item];
         TPLRowFigures* const mainOut = r.mainOut;
         TPLRowFigures* const dayOut = r.dayOut;
         const double q = r.qty, a = r.avgPrice, amountQty = r.amountQty;
-        const bool future = r.future;
-        if (!(r.plain && f->plainPass == pass && f->version == r.version))
+        if (f.plainKey != (passKey | r.plainVersion))
             break;
-        const double p = f->last, close = f->prevClose;
-        const double cs = f->figures.contractSize, rate = f->figures.rate;
-        const int type = f->figures.productType;
-        const double init = future ? cs * (p - a) * (q - shortQty) * rate
+        const double p = f.last, close = f.prevClose;
+        const double cs = f.contractSize, rate = f.rate;
+        const int type = f.productType;
+        const double init = type == 2 ? cs * (p - a) * (q - shortQty) * rate
                                    : cs * ((p - a) * q - (p - close) * shortQty) * rate;
-        const double b = usePrevClose ? close : a;
+        const double b = UsePrevClose ? close : a;
         const double dayInit = cs * (p - b) * q * rate;
         const double unreal = init + none, dayUnreal = dayInit + none;
         mainOut->InitPL = init;
@@ -1619,37 +1659,66 @@ quint32 valuePlainRows(const TPLJointRow* rows, quint32 i, quint32 count, quint6
         dayOut->UnRealPL = dayUnreal;
         dayOut->LongInitPL = dayInit;
         dayOut->ShortInitPL = cs * (p - b) * shortQty * -1 * rate;
-        sums.main.add(nullptr, init, unreal, marginMode);
-        sums.day.add(nullptr, dayInit, dayUnreal, marginMode);
-        sums.marketValue += TPositionDataClass::MarketValueAt(type, p, amountQty, cs) * rate;
+        // As TJointSums::Engine::add adds a row without split ledgers: its executed and
+        // realised margin figures are nothing.
+        mainInit += init;
+        mainUnreal += unreal;
+        dayInitSum += dayInit;
+        dayUnrealSum += dayUnreal;
+        if constexpr (MarginMode) {
+            mainMarginInit += init;
+            mainMarginUnreal += unreal;
+            dayMarginInit += dayInit;
+            dayMarginUnreal += dayUnreal;
+        }
+        marketValue += TPositionDataClass::MarketValueAt(type, p, amountQty, cs) * rate;
     }
-    out = sums;
+    out.main.init = mainInit;
+    out.main.unreal = mainUnreal;
+    out.day.init = dayInitSum;
+    out.day.unreal = dayUnrealSum;
+    out.marketValue = marketValue;
+    if constexpr (MarginMode) {
+        out.main.marginInit = mainMarginInit;
+        out.main.marginUnreal = mainMarginUnreal;
+        out.day.marginInit = dayMarginInit;
+        out.day.marginUnreal = dayMarginUnreal;
+    }
     return i;
+}
+
+quint32 valuePlainRows(const TPLJointRow* rows, quint32 i, quint32 count, quint64 pass,
+                       bool usePrevClose, bool marginMode, TJointSums& out) {
+    if (marginMode)
+        return usePrevClose ? valuePlainRowsIn<true, true>(rows, i, count, pass, out)
+                            : valuePlainRowsIn<true, false>(rows, i, count, pass, out);
+    return usePrevClose ? valuePlainRowsIn<false, true>(rows, i, count, pass, out)
+                        : valuePlainRowsIn<false, false>(rows, i, count, pass, out);
 }
 
 }  // namespace
 
 TPLFilterRule::TJointValue TPLFilterRule::valueJointRow(const TPLJointRow& r,
-                                                        const TPLJointSource& source,
+                                                        const TPLJointSource& s,
                                                         TDayTradePLFilterRule* day, quint64 pass,
                                                         bool amounts) {
     TJointValue v;
-    TPLKeptFigures* figures = r.figures;
-    if (!keptHolds(figures, r.version, source.bod, pass))
+    TPLKeptFigures* figures = s.figures;
+    if (!keptHolds(figures, s.version, s.bod, pass))
         return v;
     v.held = true;
     const TItemFigures& item = figures->figures;
-    TInitInputs in = keptInputs(*figures, r.qty, source.shortQty, r.avgPrice);
-    if (IsUnsetPrice(in.prevClose) || r.mainSplit || in.shortQty != 0) {
-        in.position = source.bod;
-        in.sPrice = source.sPrice;
+    TInitInputs in = keptInputs(*figures, r.qty, s.shortQty, r.avgPrice);
+    if (IsUnsetPrice(in.prevClose) || s.mainSplit || in.shortQty != 0) {
+        in.position = s.bod;
+        in.sPrice = s.sPrice;
     }
     double mainPrice = 0, dayPrice = 0;
-    if (r.hasCombined) {
+    if (s.hasCombined) {
         const auto priceBy = [&](TPLFilterRule* engine) {
             if (!engine->PricesAtNominal(in.productType))
-                return engine->PLPriceOf(source.combined, source.bod->Symbol);
-            return figures->last != 0 ? figures->last : source.combined->GetNominalPrice();
+                return engine->PLPriceOf(s.combined, s.bod->Symbol);
+            return figures->last != 0 ? figures->last : s.combined->GetNominalPrice();
         };
         mainPrice = priceBy(this);
         dayPrice = PricesAtNominal(in.productType) && day->PricesAtNominal(in.productType)
@@ -1657,31 +1726,31 @@ TPLFilterRule::TJointValue TPLFilterRule::valueJointRow(const TPLJointRow& r,
                        : priceBy(day);
     }
     in.plPrice = mainPrice;
-    in.marginSplit = r.mainSplit;
+    in.marginSplit = s.mainSplit;
     constexpr double none = 0;
     v.init = mainInitPL(r.mainOut, in);
     v.unreal = v.init + none;
     in.plPrice = dayPrice;
-    in.marginSplit = r.daySplit;
+    in.marginSplit = s.daySplit;
     v.dayInit = dayInitPL(day->UsePrevCloseBase, r.dayOut, in);
     v.dayUnreal = v.dayInit + none;
     r.mainOut->InitPL = v.init;
     r.mainOut->UnRealPL = v.unreal;
     r.dayOut->InitPL = v.dayInit;
     r.dayOut->UnRealPL = v.dayUnreal;
-    if (r.mainSplit) {
-        CalcUnRealPL(source.mainRow);
-        v.split = source.mainRow;
+    if (s.mainSplit) {
+        CalcUnRealPL(s.mainRow);
+        v.split = s.mainRow;
     }
-    if (r.daySplit) {
-        CalcUnRealPL(source.dayRow);
-        v.daySplit = source.dayRow;
+    if (s.daySplit) {
+        CalcUnRealPL(s.dayRow);
+        v.daySplit = s.dayRow;
     }
     if (amounts)
         v.marketValue =
             TPositionDataClass::MarketValueAt(
                 item.productType,
-                figures->last != 0 ? figures->last : source.combined->GetNominalPrice(),
+                figures->last != 0 ? figures->last : s.combined->GetNominalPrice(),
                 r.amountQty, item.contractSize) *
             item.rate;
     return v;
@@ -1749,7 +1818,7 @@ bool TPLFilterRule::repriceBoth(TPortfolioClass* portfolio, TDayTradePLFilterRul
             kept.valid = dayKept.valid = false;
             return false;
         }
-        if (r.accepted) {
+        if (sources[i].accepted) {
             sums.main.add(v.split, v.init, v.unreal, marginMode);
             sums.day.add(v.daySplit, v.dayInit, v.dayUnreal, marginMode);
         }

@@ -156,29 +156,33 @@ struct TPLKept {
 };
 
 // One BOD row that both engines keep for an account, as both engines value it in one loop:
-// each engine's figures slot side by side, the inputs read once, and the quantity its
-// combined row counts for in the account's market value. Four rows take three and a half
-// cache lines; the rest a pass reads only now and then lies apart.
+// each engine's figures slot side by side, the inputs of the common row and the quantity its
+// combined row counts for in the account's market value. Four rows take three cache lines;
+// the rest, read only for the rows that are not common or not yet checked in a pass, lies
+// apart in the row's source.
 struct TPLJointRow {
     TPLRowFigures* mainOut = nullptr;
     TPLRowFigures* dayOut = nullptr;
-    TPLKeptFigures* figures = nullptr;
     double qty = 0, avgPrice = 0, amountQty = 0;
-    quint32 version = 0;
-    bool hasCombined : 1 = false;
-    bool mainSplit : 1 = false, daySplit : 1 = false;
-    bool accepted : 1 = false;
-    // The common row, valued by plain arithmetic while its item's last price and previous
-    // close are known: accepted, priced at its item's last price by both engines, no split
-    // ledger and no short start, its average set. `future`: the product type nets the sides.
-    bool plain : 1 = false, future : 1 = false;
+    // The row's price item among the kept figures' pass table.
+    quint32 item = 0;
+    // The version of the item's figures the row was kept under where it is the common row,
+    // valued by plain arithmetic while its item's last price and previous close are known:
+    // accepted, priced at its item's last price by both engines, no split ledger and no short
+    // start, its average set. 0 for any other row (a version is never 0).
+    quint32 plainVersion = 0;
 };
 struct TPLJointSource {
     TPositionDataClass* bod = nullptr;
     TPositionDataClass* combined = nullptr;
     TPLPositionData* mainRow = nullptr;
     TPLPositionData* dayRow = nullptr;
+    TPLKeptFigures* figures = nullptr;
     double shortQty = 0, sPrice = 0;
+    quint32 version = 0;
+    bool hasCombined = false;
+    bool mainSplit = false, daySplit = false;
+    bool accepted = false;
 };
 
 // The account's rows both engines keep, made of the two engines' kept rows of the keepings
@@ -449,7 +453,7 @@ protected:
     // arithmetic leaves; not held when its item's figures no longer hold. Out of the loop's
     // way, so that the loop keeps its sums in registers.
     [[gnu::noinline, gnu::cold]] TJointValue valueJointRow(const TPLJointRow& r,
-                                                           const TPLJointSource& source,
+                                                           const TPLJointSource& s,
                                                            TDayTradePLFilterRule* day,
                                                            quint64 pass, bool amounts);
     void compactJoint();

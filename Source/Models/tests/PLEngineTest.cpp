@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 
 namespace {
@@ -408,6 +409,17 @@ protected:
             handles.push_back(list.RegisterPortfolioCallback(
                 [e](TObjectRef event, TObjectRef) { e->OnPortfolioChange(event); }, e));
     }
+    // A list whose passes the test runs, and both engines following it.
+    struct Desk {
+        TRecordPortfolioList list;
+        TPLFilterRule engine;
+        TDayTradePLFilterRule day;
+        std::vector<TNotifyHandle> handles;
+    };
+    void start(Desk& desk) {
+        desk.list.SetRefreshInterval(60 * 60 * 1000);
+        follow(desk.list, desk.engine, desk.day, desk.handles);
+    }
 };
 
 INSTANTIATE_TEST_SUITE_P(Engines, PLPasses, ::testing::Values(false, true),
@@ -609,12 +621,9 @@ TEST_P(PLPasses, RefreshPassesGiveWhatAFreshCalculationGives) {
 TEST_P(PLPasses, BothEnginesFiguresOfASharedRowByHand) {
     price("00005", 12, 11);
     price("00011", 92, 90);
-    TRecordPortfolioList list;
-    list.SetRefreshInterval(60 * 60 * 1000);
-    TPLFilterRule engine;
-    TDayTradePLFilterRule day;
-    std::vector<TNotifyHandle> handles;
-    follow(list, engine, day, handles);
+    Desk desk;
+    start(desk);
+    auto& [list, engine, day, handles] = desk;
     TPortfolioClass* a1 = list.AddPortfolio("A1");
     TPortfolioClass* a2 = list.AddPortfolio("A2");
     const auto setBod = [](TPortfolioClass* p, const QString& symbol, double qty, double avg,
@@ -709,6 +718,101 @@ TEST_P(PLPasses, BothEnginesFiguresOfASharedRowByHand) {
                    {"A2", "00005", 2400, 2400 - 20, 1400, 0, 1400 - 20}},
                   {{"A2", 12.4 * 1100}});
     handles.clear();
+}
+
+// The common rows (no trade, no short start, no split ledger) are re-priced by a loop of their
+// own for each margin mode and each day-trade base; worked by hand for every pairing, after
+// the first pass and after two price moves. A1 and A2 share 00005, A1 and A3 share 00011, so
+// each pass values some rows as the first of their symbol and the others as the rows after.
+TEST_P(PLPasses, CommonRowsUnderEveryMarginModeAndDayBaseByHand) {
+    struct Setting {
+        const char* name;
+        bool marginMode, usePrevClose;
+    };
+    const Setting settings[] = {{"net, previous close", false, true},
+                                {"net, average", false, false},
+                                {"margin method, previous close", true, true},
+                                {"margin method, average", true, false}};
+    for (const Setting& setting : settings) {
+        SCOPED_TRACE(setting.name);
+        // Stocks of SEHK are netted whatever the mode; the mode only adds the margin totals.
+        services.preference["PositionMarginMethod"] = setting.marginMode ? "1" : "0";
+        services.preference["NonNetOffMarket"] = "HKFE";
+        price("00005", 12, 11);
+        price("00011", 92, 90);
+        Desk desk;
+        start(desk);
+        auto& [list, engine, day, handles] = desk;
+        day.UsePrevCloseBase = setting.usePrevClose;
+        struct Bod {
+            const char* account;
+            const char* symbol;
+            double qty, avg;
+        };
+        const Bod bods[] = {{"A1", "00005", 1000, 10},
+                            {"A1", "00011", 200, 90},
+                            {"A2", "00005", 500, 11},
+                            {"A3", "00011", 100, 95}};
+        for (const Bod& b : bods) {
+            TPortfolioClass* p = list.GetPortfolio(b.account);
+            if (!p)
+                p = list.AddPortfolio(b.account);
+            TPositionDataClass row;
+            row.Key = b.symbol;
+            row.SetSymbol(b.symbol);
+            row.Qty = row.BODQty = b.qty;
+            row.AvgPrice = b.avg;
+            p->SetBODPosition(row);
+        }
+        const std::map<QString, double> closes = {{"00005", 11}, {"00011", 90}};
+        const auto expectAt = [&](const char* step, std::map<QString, double> last) {
+            SCOPED_TRACE(step);
+            list.RefreshNow();
+            std::map<QString, std::array<double, 3>> sums;  // main, day, market value
+            for (const Bod& b : bods) {
+                SCOPED_TRACE(std::string(b.account) + " " + b.symbol);
+                const double p = last.at(b.symbol);
+                const double init = (p - b.avg) * b.qty;
+                const double dayInit =
+                    (p - (setting.usePrevClose ? closes.at(b.symbol) : b.avg)) * b.qty;
+                const TPLPositionData* row =
+                    engine.PLPortfolioList.Portfolios.Get(b.account)->Rows.Get(b.symbol);
+                const TPLPositionData* dayRow =
+                    day.PLPortfolioList.Portfolios.Get(b.account)->Rows.Get(b.symbol);
+                ASSERT_TRUE(row && dayRow);
+                EXPECT_NEAR(row->InitPL, init, 1e-6);
+                EXPECT_NEAR(row->UnRealPL, init, 1e-6);
+                EXPECT_NEAR(dayRow->InitPL, dayInit, 1e-6);
+                EXPECT_NEAR(dayRow->UnRealPL, dayInit, 1e-6);
+                EXPECT_NEAR(dayRow->LongInitPL, dayInit, 1e-6);
+                EXPECT_NEAR(dayRow->ShortInitPL, 0, 1e-6);
+                auto& s = sums[b.account];
+                s[0] += init;
+                s[1] += dayInit;
+                s[2] += p * b.qty;
+            }
+            for (const auto& [account, s] : sums) {
+                SCOPED_TRACE(account.toStdString());
+                for (const auto& [e, total] :
+                     {std::pair<TPLFilterRule*, double>{&engine, s[0]}, {&day, s[1]}}) {
+                    const TPLPortfolio* pl = e->PLPortfolioList.Portfolios.Get(account);
+                    EXPECT_NEAR(pl->TotalInitPL, total, 1e-6);
+                    EXPECT_NEAR(pl->TotalUnRealPL, total, 1e-6);
+                    EXPECT_NEAR(pl->MarginInitPL, setting.marginMode ? total : 0, 1e-6);
+                    EXPECT_NEAR(pl->MarginUnRealPL, setting.marginMode ? total : 0, 1e-6);
+                    EXPECT_NEAR(pl->MarketValue, s[2], 1e-6);
+                }
+            }
+        };
+        expectAt("first pass", {{"00005", 12}, {"00011", 92}});
+        feed.deliver("update|00005|3|12.5|");
+        feed.deliver("update|00011|3|91|");
+        expectAt("both prices moved", {{"00005", 12.5}, {"00011", 91}});
+        feed.deliver("update|00005|3|12.2|");
+        expectAt("00005 moved again", {{"00005", 12.2}, {"00011", 91}});
+        handles.clear();
+        TPriceClass::ClearRegistry();
+    }
 }
 
 // The figures that move with the prices live apart from their rows, in slots taken and given

@@ -252,6 +252,10 @@ TFrameKx2Base* TKx2PLCostFrm::Clone() {
             hub->DispatchCopyOrder(frame, order);
     };
     frame->updateColor(nullptr, nullptr);
+    // The grid takes its font the way a desktop loaded later gives it back (the header in the
+    // title font, rows as high as the font asks), so the view looks the same after a lock or a
+    // Load Desktop as when it opened.
+    frame->setTextFont(frame->PLCostGrid->font());
     frame->setCurrentAcct(TGlobalSelection::GetInstance().getValue(10));
     return frame;
 }

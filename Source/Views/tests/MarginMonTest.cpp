@@ -793,6 +793,30 @@ TEST_F(MarginMon, GroupsAndTheTotalSumCreditLimitsAndMaximumMargins) {
     EXPECT_EQ(cell(QStringLiteral("GroupNode_AE2"), 5022), "250,000");
 }
 
+// A1 holds a share (100 x 10 = 1,000), an option (4 x 12.5 x 100 = 5,000) and a future whose
+// open P&L is (19,778 - 19,800) x 50 = -1,100 beside 10,000 of cash: NAV 14,900. A2's holdings
+// are not followed here: 100 of cash and the server's 500 of market value, NAV 600. A group and
+// the total show 15,500, the sum of the NAVs their accounts' rows show, not cash plus market
+// value (which would leave out the future's P&L and value A1 at the server's figure).
+TEST_F(MarginMon, GroupsAndTheTotalShowTheSumOfTheirAccountsNAV) {
+    clientApp("MarginMonColumn", "Account,AE,NAV,Margin%");
+    shareOptionAndFuture();
+    account("A1", 10000)->RequiredMargin = 1000;
+    account("A2", 100, 500)->RequiredMargin = 300;
+    accounts->Accounts.Remove(QStringLiteral("A3"));
+    for (const char* tree : {"N", "Y"}) {
+        clientApp("IsDisplayGrpByAEMode", tree);
+        open();
+        const QString group = view->FTreeView ? QStringLiteral("GroupNode_DEALER_") : QString();
+        EXPECT_EQ(cell(group + QStringLiteral("A1"), 1), "14,900") << tree;
+        EXPECT_EQ(cell(group + QStringLiteral("A2"), 1), "600") << tree;
+        EXPECT_EQ(cell(QStringLiteral("ALLTOTAL"), 1), "15,500") << tree;
+        // The margin level is that NAV over the initial margin: 15,500 / 1,300.
+        EXPECT_EQ(cell(QStringLiteral("ALLTOTAL"), 5009), "1,192.31%") << tree;
+    }
+    EXPECT_EQ(cell(QStringLiteral("GroupNode_DEALER"), 1), "15,500");
+}
+
 TEST_F(MarginMon, AggregatedMasterShowsItsSubAccountsAndGivesBackOnlyItsOwnRequests) {
     clientApp("IsDisplayGrpByAEMode", "Y");
     clientApp("PVAllowAggregatedSubAcct", "Y");

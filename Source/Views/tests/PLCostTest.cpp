@@ -267,6 +267,23 @@ TEST_F(PLCost, TheGridMenuRunsFontPreferenceAndTradeDetail) {
     view->PopupMenu1->hide();
 }
 
+// A view restored from a desktop (the screen lock saves and loads one) looks as the one it was
+// saved from: the same header font, the same row heights.
+TEST_F(PLCost, ADesktopRoundTripKeepsTheGridsFontsAndRowHeights) {
+    bod("00005", 1000, 60);
+    price("00005", 62, 60);
+    TKx2PLCostFrm* fresh = open();
+    std::unique_ptr<TKx2PLCostFrm> restored(static_cast<TKx2PLCostFrm*>(TKx2PLCostFrm().Clone()));
+    restored->SetLayoutData(fresh->GetLayoutData());
+    ASSERT_GE(restored->PLCostGrid->RowCount(), 2);
+    EXPECT_EQ(restored->PLCostGrid->CellFont(0, 0).toString(),
+              fresh->PLCostGrid->CellFont(0, 0).toString());
+    EXPECT_EQ(restored->PLCostGrid->CellFont(0, 1).toString(),
+              fresh->PLCostGrid->CellFont(0, 1).toString());
+    EXPECT_EQ(restored->PLCostGrid->RowHeights(0), fresh->PLCostGrid->RowHeights(0));
+    EXPECT_EQ(restored->PLCostGrid->RowHeights(1), fresh->PLCostGrid->RowHeights(1));
+}
+
 TEST_F(PLCost, AGrossPositionShowsALongAndAShortRow) {
     services.preference[QStringLiteral("NonNetOffMarket")] = QStringLiteral("SHFE");
     price("CUZ6", 70000, 69900, 2, "CNY", {}, "SHFE");

@@ -1946,6 +1946,11 @@ void TKx2MarginMonFrm::addToTotals(TMMNode* node, TMultiCurrencyData& sum, TAcco
     if (node) {
         node->NegativeMarginCall += std::min(call, 0.0);
         node->LoanSum += MarginFigures::LoanAmount(cash);
+        if (account) {
+            const std::optional<double> nav = MarginFigures::NetAssetValue(account, record);
+            node->NavSum += nav.value_or(0);
+            node->NavKnown = node->NavKnown && nav.has_value();
+        }
     }
     if (conditional && account) {
         sum.CreditLimit += account->CreditLimit2;
@@ -1959,7 +1964,8 @@ void TKx2MarginMonFrm::updateGroupRow(TMMNode* row) {
         return;
     TMultiCurrencyData& sum = *row->Owned;
     sum.InitializeData();
-    row->NegativeMarginCall = row->LoanSum = row->MaxMarginSum = 0;
+    row->NegativeMarginCall = row->LoanSum = row->MaxMarginSum = row->NavSum = 0;
+    row->NavKnown = true;
     const QString c = currencyFilter();
     TAccountModel* model = TAccountModel::GetInstance();
     for (const QString& id : FGroupMembers.value(row->Key)) {
@@ -2017,7 +2023,8 @@ void TKx2MarginMonFrm::updateTotalRow() {
     TMultiCurrencyData& sum = *total->Owned;
     TMMNode* row = total;
     sum.InitializeData();
-    row->NegativeMarginCall = row->LoanSum = row->MaxMarginSum = 0;
+    row->NegativeMarginCall = row->LoanSum = row->MaxMarginSum = row->NavSum = 0;
+    row->NavKnown = true;
     if (FTreeView) {
         // The group sums already hold only the negative parts.
         for (const QString& key : FGroupKeys)
@@ -2027,6 +2034,8 @@ void TKx2MarginMonFrm::updateTotalRow() {
                 row->MaxMarginSum += g->MaxMarginSum;
                 row->NegativeMarginCall += std::min(g->NegativeMarginCall, 0.0);
                 row->LoanSum += std::min(g->LoanSum, 0.0);
+                row->NavSum += g->NavSum;
+                row->NavKnown = row->NavKnown && g->NavKnown;
             }
     } else {
         for (int i = 0; i < FAccounts.Count(); ++i) {
@@ -2285,6 +2294,8 @@ QString TKx2MarginMonFrm::cellText(TAccount* A, TMMNode* row, int kind, int colu
     const QString c = currencyFilter();
     switch (column) {
         case 1:
+            if (!A && (kind == 4 || kind == 5))
+                return row->NavKnown ? amt(row->NavSum) : QStringLiteral("N/A");
             if (!A)
                 return amt(cash + MV);
             if (const std::optional<double> nav = MarginFigures::NetAssetValue(A, R))
@@ -2374,7 +2385,8 @@ QString TKx2MarginMonFrm::cellText(TAccount* A, TMMNode* row, int kind, int colu
             return percent(
                 MarginFigures::Percent(FNetEquityMargin ? V(1503)
                                        : A ? MarginFigures::NetAssetValue(A, R).value_or(0)
-                                           : cash + MV,
+                                       : (kind == 4 || kind == 5) ? row->NavSum
+                                                                  : cash + MV,
                                        V(604)));
         case 5010:
             return amt(V(445));

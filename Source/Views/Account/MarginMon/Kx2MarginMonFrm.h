@@ -59,6 +59,10 @@ public:
     // Sums a group row or the total keeps beside its record.
     double NegativeMarginCall = 0, LoanSum = 0;
     double MaxMarginSum = 0;  // a group's or the total's sum of its accounts' maximum margins
+    // The sum of its accounts' NAVs as their own rows show them (open futures P&L included);
+    // unknown while one of them is.
+    double NavSum = 0;
+    bool NavKnown = true;
     int StructureCol = 0;
 
     rt::TTreeGridNode* NodeParent() const override { return Parent; }

@@ -220,12 +220,11 @@ int CompareAccounts(TAccount* a1, TAccount* a2) {
 }
 
 int CompareGroupRecords(const TMultiCurrencyData& r1, const QString& key1, double loan1,
-                        double marginCall1, const TMultiCurrencyData& r2, const QString& key2,
-                        double loan2, double marginCall2) {
+                        double marginCall1, double nav1, const TMultiCurrencyData& r2,
+                        const QString& key2, double loan2, double marginCall2, double nav2) {
     const auto V1 = [&](int tag) { return CurrencyAmountOf(r1, tag); };
     const auto V2 = [&](int tag) { return CurrencyAmountOf(r2, tag); };
-    // A group's row holds no one account's holdings: its NAV is its cash and market value.
-    const auto nav = [](const TMultiCurrencyData& r) { return r.CashBalance + r.MarketValue; };
+    // A group's NAV is the sum of its accounts' own, as its row shows it (nav1, nav2).
     for (const QString& column : GOrderColumns()) {
         const int id = column.toInt();
         int r = 0;
@@ -235,7 +234,7 @@ int CompareGroupRecords(const TMultiCurrencyData& r1, const QString& key1, doubl
                 r = text(key1, key2);
                 break;
             case 1:
-                r = sign(nav(r1) - nav(r2));
+                r = sign(nav1 - nav2);
                 break;
             case 998:
                 r = sign(r1.MarketValue - r2.MarketValue);
@@ -274,7 +273,7 @@ int CompareGroupRecords(const TMultiCurrencyData& r1, const QString& key1, doubl
                 r = ratio(V1(185) - V1(155), V1(185), V2(185) - V2(155), V2(185));
                 break;
             case 5009:
-                r = ratio(nav(r1), V1(604), nav(r2), V2(604));
+                r = ratio(nav1, V1(604), nav2, V2(604));
                 break;
             case 5025:
                 r = ratio(std::fabs(std::min(r1.CashBalance, 0.0)), V1(997),

@@ -24,10 +24,11 @@ bool IsStaticText(int columnId);
 // Two accounts by the shared columns: negative, 0 or positive (ascending sense). Both
 // accounts' "TOTAL" records are read when both have per-currency records.
 int CompareAccounts(TAccount* a1, TAccount* a2);
-// Two group rows' sums; key1 and key2 are the rows' keys ("GroupNode_<group>").
+// Two group rows' sums; key1 and key2 are the rows' keys ("GroupNode_<group>"), nav1 and nav2
+// the sums of their accounts' NAVs.
 int CompareGroupRecords(const TMultiCurrencyData& r1, const QString& key1, double loan1,
-                        double marginCall1, const TMultiCurrencyData& r2, const QString& key2,
-                        double loan2, double marginCall2);
+                        double marginCall1, double nav1, const TMultiCurrencyData& r2,
+                        const QString& key2, double loan2, double marginCall2, double nav2);
 // Two cell texts of a column as the grid shows them: numbers (thousands separators and
 // "%" decoration dropped), "N/A" first, empty last; other columns as text.
 int CompareCellTexts(int columnId, QString t1, QString t2);

@@ -78,8 +78,9 @@ void TKx2MarginMonFrm::SortRows() {
             if (!a->Record || !b->Record)
                 return false;
             const int c = CompareGroupRecords(*a->Record, a->Key, a->LoanSum,
-                                              a->NegativeMarginCall, *b->Record, b->Key,
-                                              b->LoanSum, b->NegativeMarginCall);
+                                              a->NegativeMarginCall, a->NavSum, *b->Record,
+                                              b->Key, b->LoanSum, b->NegativeMarginCall,
+                                              b->NavSum);
             return ascending ? c < 0 : c > 0;
         };
         MarginCallGrid->CustomSort(&m_root, groupLess);

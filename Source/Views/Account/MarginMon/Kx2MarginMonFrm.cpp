@@ -1359,7 +1359,6 @@ void TKx2MarginMonFrm::OnAccountUpdate(TAccount* account) {
                 FAccounts.Add(account->AccountID, account);
             CalcMarketValue(account);
             const quint64 writes = m_rowWrites;
-            const QStringList orderBefore = orderCellsOf(account);
             updateAccountRows(account);
             if (FBatchTimer->isActive())
                 return;
@@ -1373,10 +1372,7 @@ void TKx2MarginMonFrm::OnAccountUpdate(TAccount* account) {
                     EndGridUpdate();  // nothing to draw: the grid is open to no one
                 return;
             }
-            // The rows are in order and the account's cells that order them stayed: its place
-            // is where it stands.
-            if (orderBefore.isEmpty() || orderCellsOf(account) != orderBefore)
-                placeUpdatedAccount(account);
+            placeUpdatedAccount(account);
             for (TMMNode* row : alertRowsOf(account->AccountID))
                 if (row->Account == account ||
                     (row->Record && row->Record->AccountID == account->AccountID &&
@@ -1409,26 +1405,6 @@ void TKx2MarginMonFrm::OnAccountUpdate(TAccount* account) {
         if (!m_root.Children.empty())
             FRefreshPending = true;
     }
-}
-
-QStringList TKx2MarginMonFrm::orderCellsOf(TAccount* account) const {
-    QList<const TMMNode*> rows;
-    if (!FTreeView) {
-        rows << FNodes.value(account->AccountID);
-    } else {
-        for (const QString& g : groupsOf(account))
-            rows << FNodes.value(QStringLiteral("GroupNode_") + g + u'_' + account->AccountID);
-    }
-    QStringList cells;
-    for (const TMMNode* row : rows) {
-        if (!row)
-            return {};  // a row still to be made has no place yet
-        cells << row->Key;
-        for (const QString& column : FOrderColumns)
-            if (const int at = GridIndexOf(column.toInt()); at >= 0)
-                cells << row->Cells.value(at);
-    }
-    return cells;
 }
 
 void TKx2MarginMonFrm::tellAtTurnEnd(TAccount* account) {

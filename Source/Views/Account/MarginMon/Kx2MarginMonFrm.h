@@ -484,9 +484,6 @@ private:
     QHash<QString, QList<TMMNode*>> FAlertRows;
     bool FAlertRowsStale = true, FAlertRowsTree = false;
     void placeUpdatedAccount(TAccount* account);
-    // The keys and the texts of the cells that order an account's rows (empty while a row of
-    // it is missing).
-    QStringList orderCellsOf(TAccount* account) const;
     void exportRows(const TMMNode* parent, const QString& prefix, QList<QStringList>& lines) const;
     QStringList exportCells(const TMMNode* row, const QString& prefix) const;
     QList<int> FColumnIndexMap;

@@ -108,7 +108,6 @@ public:
     // The account's part as it stands (null: it counts no more).
     void Put(const QString& accountId, const TMMSumPart* part);
     double Value(int i) const;
-    int Count() const { return int(m_parts.size()); }
     // What the parts were counted for: a currency filter or the multi-currency view changed
     // makes every part another.
     QString Filter;

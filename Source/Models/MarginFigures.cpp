@@ -138,31 +138,50 @@ std::optional<double> OpenFuturesPL(TPortfolioClass* portfolio, TPositionDataCla
     return p->GetUnrealisedPL(*average, net);
 }
 
-std::optional<double> NetAssetValueOf(TPortfolioClass* portfolio, double cash,
-                                      const QString& currency) {
+std::vector<TNavHolding> NavHoldingsOf(TPortfolioClass* portfolio) {
     const TPLFilterRule* engine = TPLFilterRule::GetInstance();
     const bool statusRule = engine ? engine->CheckSymbolStatus : true;
+    std::vector<TNavHolding> holdings;
+    for (int i = 0; portfolio && i < portfolio->Positions.Count(); ++i) {
+        TPositionDataClass* p = portfolio->Positions.At(i);
+        TPriceClass* price = p && !p->IsCurrency ? p->GetPriceItem() : nullptr;
+        if (!price)
+            continue;
+        TNavHolding& h = holdings.emplace_back();
+        h.Currency = p->GetCurrency();
+        if (p->GetProductType() == 3 && std::fabs(p->GetNetQty()) > 1e-9 &&
+            std::fabs(p->GetContractSize()) < 1e-8)
+            continue;
+        const std::optional<double> open = OpenFuturesPL(portfolio, p);
+        if (!open)
+            continue;
+        h.Value = PositionMarketValue(p, statusRule, false) + *open;
+        h.Base = price->ToBaseCurrency(*h.Value);
+    }
+    return holdings;
+}
+
+std::optional<double> NetAssetValueFrom(const std::vector<TNavHolding>& holdings, double cash,
+                                        const QString& currency) {
     // A record of one currency takes that currency's holdings in their own money; the
     // account and its TOTAL or GROUP records take every holding at its rate.
     const bool oneCurrency = !currency.isEmpty() && currency != QLatin1String("TOTAL") &&
                              currency != QLatin1String("GROUP") &&
                              currency != QLatin1String("ALLTOTAL");
     double total = cash;
-    for (int i = 0; portfolio && i < portfolio->Positions.Count(); ++i) {
-        TPositionDataClass* p = portfolio->Positions.At(i);
-        TPriceClass* price = p && !p->IsCurrency ? p->GetPriceItem() : nullptr;
-        if (!price || (oneCurrency && p->GetCurrency() != currency))
+    for (const TNavHolding& h : holdings) {
+        if (oneCurrency && h.Currency != currency)
             continue;
-        if (p->GetProductType() == 3 && std::fabs(p->GetNetQty()) > 1e-9 &&
-            std::fabs(p->GetContractSize()) < 1e-8)
+        if (!h.Value)
             return std::nullopt;
-        const std::optional<double> open = OpenFuturesPL(portfolio, p);
-        if (!open)
-            return std::nullopt;
-        const double value = PositionMarketValue(p, statusRule, false) + *open;
-        total += oneCurrency ? value : price->ToBaseCurrency(value);
+        total += oneCurrency ? *h.Value : h.Base;
     }
     return total;
+}
+
+std::optional<double> NetAssetValueOf(TPortfolioClass* portfolio, double cash,
+                                      const QString& currency) {
+    return NetAssetValueFrom(NavHoldingsOf(portfolio), cash, currency);
 }
 
 std::optional<double> NetAssetValue(TAccount* account, const TMultiCurrencyData* record) {

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class TAccount;
 class TMultiCurrencyData;
@@ -46,6 +47,18 @@ std::optional<double> NetAssetValue(TAccount* account, const TMultiCurrencyData*
 // holdings only, in its own money.
 std::optional<double> NetAssetValueOf(TPortfolioClass* portfolio, double cash,
                                       const QString& currency);
+// What each holding adds to a net asset value, valued once: its currency, its value in that
+// currency and at its rate (none when it cannot be valued), in the portfolio's order. A view
+// that shows the account's records in several currencies values the holdings once for all.
+struct TNavHolding {
+    QString Currency;
+    std::optional<double> Value;
+    double Base = 0;
+};
+std::vector<TNavHolding> NavHoldingsOf(TPortfolioClass* portfolio);
+// NetAssetValueOf from the holdings so valued.
+std::optional<double> NetAssetValueFrom(const std::vector<TNavHolding>& holdings, double cash,
+                                        const QString& currency);
 
 // Percentages; empty when the divisor is within 1e-10 of zero.
 std::optional<double> Percent(double value, double divisor);

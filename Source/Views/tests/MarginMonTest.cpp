@@ -770,6 +770,164 @@ TEST_F(MarginMon, TreeUpdatesReachTheirAccountsAlertsAndRowHeights) {
     EXPECT_EQ(grid->CellRect(0, row + 1).top(), grid->CellRect(0, row).bottom() + 1);
 }
 
+// The total and the group rows follow each account's move by taking its old figures out and
+// putting its new ones in. By hand: A1 (cash 100.10, holding 1,000 00005 at 61 and 100 09988
+// at 88 in US dollars: 61,000 + 8,800 x 7.8 = 129,640), A2 (200.20, a margin call of -40) and
+// C1 of AE2 (50.05, -15): cash 350.35, the DEALER group 300.30, negative calls -55. A4 comes
+// with 1,000 and -5; A2 moves to 250.25, -60 and a credit limit of 5,000; A4 leaves (dormant);
+// the US dollar moves to 8 (61,000 + 8,800 x 8 = 131,400); A1 and C1 move below a cent each,
+// 100.104 + 250.25 + 50.054 = 400.408 together.
+TEST_F(MarginMon, TheSumRowsFollowEachAccountsMoveToTheSumsByHand) {
+    clientApp("MarginMonColumn", "Account,AE,Cash_Balance,Market_Value,N_MarginCall,Credit_Limit");
+    price(QStringLiteral("00005"), 61, 60);
+    price(QStringLiteral("09988"), 88, 87, 1, QStringLiteral("USD"));
+    bod("00005", 1000, 60);
+    bod("09988", 100, 87);
+    for (const char* tree : {"N", "Y"}) {
+        SCOPED_TRACE(tree);
+        clientApp("IsDisplayGrpByAEMode", tree);
+        TCurrencyProcessor::GetInstance().SetRate("USD", 7.8);
+        accounts->Accounts.Remove(QStringLiteral("A3"));
+        accounts->Accounts.Remove(QStringLiteral("A4"));
+        account("A1", 100.10);
+        account("A2", 200.20)->MarginCall = -40;
+        accounts->GetAccount(QStringLiteral("A2"))->SetCreditLimit2(0);
+        account("C1", 50.05, 0, "AE2")->MarginCall = -15;
+        open();
+        ASSERT_EQ(view->FTreeView, *tree == 'Y');
+        const auto tell = [&](const char* id, double cash, double call) {
+            TAccount* a = account(id, cash);
+            a->MarginCall = call;
+            view->OnAccountUpdate(a);
+        };
+        struct Step {
+            const char* name;
+            std::function<void()> act;
+            const char *cash, *marketValue, *calls, *credit, *dealerCash;
+        } steps[] = {
+            {"as filled", [] {}, "350.35", "129,640", "-55", "0", "300.3"},
+            {"an account comes", [&] { tell("A4", 1000, -5); }, "1,350.35", "129,640", "-60", "0",
+             "1,300.3"},
+            {"a figure moves",
+             [&] {
+                 accounts->GetAccount(QStringLiteral("A2"))->SetCreditLimit2(5000);
+                 tell("A2", 250.25, -60);
+             },
+             "1,400.4", "129,640", "-80", "5,000", "1,350.35"},
+            {"an account goes", [&] { tell("A4", 0, -5); }, "400.4", "129,640", "-75", "5,000",
+             "350.35"},
+            {"a currency move", [] { TCurrencyProcessor::GetInstance().SetRate("USD", 8); },
+             "400.4", "131,400", "-75", "5,000", "350.35"},
+            {"below a cent each, a cent together",
+             [&] {
+                 tell("A1", 100.104, 0);
+                 tell("C1", 50.054, -15);
+             },
+             "400.41", "131,400", "-75", "5,000", "350.35"},
+        };
+        for (const Step& s : steps) {
+            s.act();
+            rt::Clock::advance(view->FRefreshInterval + 1);
+            EXPECT_EQ(cell(QStringLiteral("ALLTOTAL"), 156).toStdString(), s.cash) << s.name;
+            EXPECT_EQ(cell(QStringLiteral("ALLTOTAL"), 998).toStdString(), s.marketValue) << s.name;
+            EXPECT_EQ(cell(QStringLiteral("ALLTOTAL"), 5026).toStdString(), s.calls) << s.name;
+            EXPECT_EQ(cell(QStringLiteral("ALLTOTAL"), 5020).toStdString(), s.credit) << s.name;
+            if (view->FTreeView)
+                EXPECT_EQ(cell(QStringLiteral("GroupNode_DEALER"), 156).toStdString(), s.dealerCash)
+                    << s.name;
+        }
+        EXPECT_FALSE(view->Node(view->FTreeView ? QStringLiteral("GroupNode_DEALER_A4")
+                                                : QStringLiteral("A4")));
+    }
+}
+
+// An account's update writes only the cells whose figures moved; what it leaves must still be
+// what a view opened afresh shows, cell by cell, through moves of one figure, of a figure two
+// columns read, of a text beside the figures, of the currency shown and of a rate.
+TEST_F(MarginMon, AnUpdateWritesTheMovedCellsAndShowsWhatAFreshViewShows) {
+    clientApp("IsDisplayGrpByAEMode", "N");
+    holdingsInBothDollars("AE2");
+    TAccount* a1 = accounts->GetAccount(QStringLiteral("A1"));
+    TMultiCurrencyData* total = a1->CurrencyList.Get(QStringLiteral("TOTAL"));
+    ASSERT_TRUE(total);
+    total->Attr997 = 50000;
+    total->TradeLimit = 800;
+    open();
+    const auto cells = [](TKx2MarginMonFrm* v) {
+        QMap<QString, QStringList> out;
+        for (auto it = v->FNodesForTest().begin(); it != v->FNodesForTest().end(); ++it)
+            for (int id : v->GridColumnIds())
+                out[it.key()] << QStringLiteral("%1=%2").arg(id).arg(v->CellText(it.value(), id));
+        return out;
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        int column;  // a cell the step moves in A1's top row
+    } steps[] = {
+        {"one figure", [&] { total->Attr997 = 40000; }, 997},
+        {"a figure two columns read", [&] { total->BodTradeLimit = 2000; }, 5006},
+        {"a text beside the figures", [&] { a1->DisplayAcctName = QStringLiteral("Chan Tai Man"); }, 21},
+        {"the currency shown",
+         [&] { view->cbEqualto->setCurrentIndex(view->cbEqualto->findText(QStringLiteral("USD"))); },
+         998},
+        {"a rate", [] { TCurrencyProcessor::GetInstance().SetRate("USD", 8); }, 998},
+    };
+    for (const Step& s : steps) {
+        const QString before = cell(QStringLiteral("A1"), s.column);
+        s.act();
+        view->OnAccountUpdate(a1);
+        tickAll();
+        rt::Clock::advance(view->FRefreshInterval + 1);
+        EXPECT_NE(cell(QStringLiteral("A1"), s.column), before) << s.name;
+        std::unique_ptr<TKx2MarginMonFrm> fresh(TKx2MarginMonFrm(nullptr, true).CreateView());
+        fresh->resize(1000, 400);
+        fresh->cbEqualto->setCurrentIndex(view->cbEqualto->currentIndex());
+        for (int i = 0; i < 20 && fresh->FBatchTimer->isActive(); ++i)
+            rt::Clock::advance(fresh->FBatchInterval);
+        const auto shown = cells(view.get()), afresh = cells(fresh.get());
+        EXPECT_EQ(shown.keys(), afresh.keys()) << s.name;
+        for (auto it = afresh.begin(); it != afresh.end(); ++it)
+            EXPECT_EQ(shown.value(it.key()).join(u'|').toStdString(), it.value().join(u'|').toStdString())
+                << s.name << " " << it.key().toStdString();
+    }
+}
+
+// An account's holdings are valued once for all its rows and again at each write of them. By
+// hand: A1 keeps 100 Hong Kong dollars and holds 1,000 00005 and 100 09988 (US dollars, 7.8):
+// each currency row's NAV its cash and the holdings of its currency, the top and group rows
+// the cash and every holding at the rate, as the prices move.
+TEST_F(MarginMon, EveryRowsNetAssetValueFollowsThePricesByHand) {
+    clientApp("MarginMonColumn", "Account,Currency,NAV");
+    clientApp("IsDisplayGrpByAEMode", "N");
+    holdingsInBothDollars("AE2");
+    TAccount* a1 = accounts->GetAccount(QStringLiteral("A1"));
+    a1->CurrencyList.Get(QStringLiteral("HKD"))->CashBalance = 100;
+    accounts->UpdateAccountTotalInfo(QStringLiteral("A1"));
+    open();
+    struct Step {
+        const char* symbol;
+        double last;
+        const char *top, *group, *hkd, *usd;
+    } steps[] = {
+        {nullptr, 0, "129,740", "129,740", "61,100", "8,800"},  // 61,000 + 8,800 x 7.8
+        {"00005", 62, "130,740", "130,740", "62,100", "8,800"},  // 1,000 x 62
+        {"09988", 90, "132,300", "132,300", "62,100", "9,000"},  // 100 x 90, x 7.8
+    };
+    for (const Step& s : steps) {
+        if (s.symbol) {
+            price(QString::fromLatin1(s.symbol), s.last, 60, 1,
+                  QString::fromLatin1(*s.symbol == '0' && s.symbol[1] == '9' ? "USD" : "HKD"));
+            view->OnAccountUpdate(a1);
+        }
+        const std::string at = s.symbol ? s.symbol : "opened";
+        EXPECT_EQ(cell(QStringLiteral("A1"), 1).toStdString(), s.top) << at;
+        EXPECT_EQ(cell(QStringLiteral("A1_GROUP"), 1).toStdString(), s.group) << at;
+        EXPECT_EQ(cell(QStringLiteral("A1_HKD"), 1).toStdString(), s.hkd) << at;
+        EXPECT_EQ(cell(QStringLiteral("A1_USD"), 1).toStdString(), s.usd) << at;
+    }
+}
+
 TEST_F(MarginMon, GroupsAndTheTotalSumCreditLimitsAndMaximumMargins) {
     clientApp("MarginMonColumn", "Account,AE,Credit_Limit,Max_Margin");
     account("A1", 100)->SetCreditLimit2(800000);
@@ -813,8 +971,21 @@ TEST_F(MarginMon, GroupsAndTheTotalShowTheSumOfTheirAccountsNAV) {
         EXPECT_EQ(cell(QStringLiteral("ALLTOTAL"), 1), "15,500") << tree;
         // The margin level is that NAV over the initial margin: 15,500 / 1,300.
         EXPECT_EQ(cell(QStringLiteral("ALLTOTAL"), 5009), "1,192.31%") << tree;
+        // The sums follow each account's own move: the future back at 19,800 (its open P&L
+        // 0, A1 16,000), then A2's cash at 300 (NAV 800).
+        price("HSIZ4", 19800, 19760, 2, QStringLiteral("HKD"), "504|50|", QStringLiteral("HKFE"));
+        view->OnAccountUpdate(accounts->GetAccount(QStringLiteral("A1")));
+        rt::Clock::advance(view->FRefreshInterval + 1);
+        EXPECT_EQ(cell(group + QStringLiteral("A1"), 1), "16,000") << tree;
+        EXPECT_EQ(cell(QStringLiteral("ALLTOTAL"), 1), "16,600") << tree;
+        view->OnAccountUpdate(account("A2", 300, 500));
+        rt::Clock::advance(view->FRefreshInterval + 1);
+        EXPECT_EQ(cell(QStringLiteral("ALLTOTAL"), 1), "16,800") << tree;
+        if (view->FTreeView)
+            EXPECT_EQ(cell(QStringLiteral("GroupNode_DEALER"), 1), "16,800");
+        price("HSIZ4", 19778, 19760, 2, QStringLiteral("HKD"), "504|50|", QStringLiteral("HKFE"));
+        account("A2", 100, 500);
     }
-    EXPECT_EQ(cell(QStringLiteral("GroupNode_DEALER"), 1), "15,500");
 }
 
 TEST_F(MarginMon, AggregatedMasterShowsItsSubAccountsAndGivesBackOnlyItsOwnRequests) {

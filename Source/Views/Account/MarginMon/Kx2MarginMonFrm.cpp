@@ -1041,6 +1041,7 @@ void TKx2MarginMonFrm::RefilterRows() {
 void TKx2MarginMonFrm::reload(bool refilter, bool keepRows) {
     if (FDataLoading || m_prototype)
         return;
+    ++m_columnsEpoch;  // whatever the reload follows, the rows it writes are written whole
     BeginGridUpdate();
     if (TMMNode* selected = static_cast<TMMNode*>(MarginCallGrid->Selected()))
         FSelectedKey = selected->Key;
@@ -1070,6 +1071,8 @@ void TKx2MarginMonFrm::reload(bool refilter, bool keepRows) {
         FAlertRowsStale = true;
         FGroupKeys.clear();
         FGroupMembers.clear();
+        m_sums.clear();
+        m_sumsMoved.clear();
         MarginCallGrid->NodesChanged();
     }
     EndGridUpdate();
@@ -1347,6 +1350,7 @@ void TKx2MarginMonFrm::OnAccountUpdate(TAccount* account) {
             OnAccountUpdate(master);
     }
     try {
+        noteSumsMoved(account);
         writeAlertLine(account);
         const bool passes = AcceptsAccount(account);
         if (passes) {
@@ -1587,6 +1591,8 @@ TMMNode* TKx2MarginMonFrm::makeNode(const QString& key, TMMNode* parent, bool fi
 
 void TKx2MarginMonFrm::deleteNode(const QString& key) {
     m_writtenAccounts.remove(key);
+    m_sums.remove(key);
+    m_sumsMoved.remove(key);
     TMMNode* n = FNodes.take(key);
     if (!n || !n->Parent)
         return;
@@ -1611,7 +1617,27 @@ QStringList TKx2MarginMonFrm::groupsOf(TAccount* account) const {
     return {account->UserID};
 }
 
+std::optional<double> TKx2MarginMonFrm::netAssetValue(TAccount* account,
+                                                     const TMultiCurrencyData* record) const {
+    TPortfolioList* list = TPortfolioList::GetInstance();
+    TPortfolioClass* portfolio = account && list ? list->GetPortfolio(account->AccountID) : nullptr;
+    if (!portfolio || !m_rowsBeingWritten)
+        return MarginFigures::NetAssetValue(account, record);
+    auto it = m_navHoldings.find(account);
+    if (it == m_navHoldings.end())
+        it = m_navHoldings.insert(account, MarginFigures::NavHoldingsOf(portfolio));
+    return MarginFigures::NetAssetValueFrom(*it, record ? record->CashBalance : account->CashBalance,
+                                            record ? record->Currency : QString());
+}
+
 void TKx2MarginMonFrm::updateAccountRows(TAccount* account) {
+    // The holdings are valued once for all the rows written here; a later write values them
+    // again at the prices then.
+    ++m_rowsBeingWritten;
+    const auto valued = qScopeGuard([this] {
+        if (--m_rowsBeingWritten == 0)
+            m_navHoldings.clear();
+    });
     m_writtenAccounts.insert(account->AccountID);
     if (!FTreeView)
         flatBuilder(account);
@@ -1930,58 +1956,160 @@ void TKx2MarginMonFrm::removeAccountRows(TAccount* account) {
     }
 }
 
-void TKx2MarginMonFrm::addToTotals(TMMNode* node, TMultiCurrencyData& sum, TAccount* account,
-                                   TMultiCurrencyData* record, bool conditional) {
-    static const int kSummed[] = {607, 996, 185, 155, 186,  997,  604, 606, 613, 1503,
-                                  446, 445, 467, 468, 1120, 1502, 999, 449, 1205};
-    for (int tag : kSummed) {
-        const double v = record ? CurrencyAmountOf(*record, tag) : AccountAmountOf(*account, tag);
-        AddCurrencyAmount(sum, tag, v);
-    }
-    const double cash = record ? record->CashBalance : account->CashBalance;
-    const double mv = record ? record->MarketValue : account->MarketValue;
-    const double call = record ? record->MarginCall : account->MarginCall;
-    sum.SetCashBalance(sum.CashBalance + cash);
-    sum.SetMarketValue(sum.MarketValue + mv);
-    if (node) {
-        node->NegativeMarginCall += std::min(call, 0.0);
-        node->LoanSum += MarginFigures::LoanAmount(cash);
-        if (account) {
-            const std::optional<double> nav = MarginFigures::NetAssetValue(account, record);
-            node->NavSum += nav.value_or(0);
-            node->NavKnown = node->NavKnown && nav.has_value();
-        }
-    }
-    if (conditional && account) {
-        sum.CreditLimit += account->CreditLimit2;
-        if (node)
-            node->MaxMarginSum += account->MaxMargin;
-    }
+namespace {
+
+// The tags a group's and the total's rows sum.
+constexpr int kSummedTags[TMMSumPart::kTags] = {607, 996, 185, 155, 186,  997,  604,
+                                                606, 613, 1503, 446, 445, 467,  468,
+                                                1120, 1502, 999, 449, 1205};
+// A sum's unit: a billionth, finer than any figure the cells show.
+constexpr double kSumUnits = 1e9;
+
+}  // namespace
+
+void TMMSums::Clear() {
+    m_parts.clear();
+    m_units.fill(0);
+    Valid = false;
 }
 
-void TKx2MarginMonFrm::updateGroupRow(TMMNode* row) {
-    if (!row || !row->Owned)
+void TMMSums::Put(const QString& accountId, const TMMSumPart* part) {
+    const auto units = [](double v) -> __int128 {
+        return std::isfinite(v) ? __int128(std::nearbyint(v * kSumUnits)) : 0;
+    };
+    const auto it = m_parts.find(accountId);
+    if (it != m_parts.end()) {
+        if (part && *part == it.value())
+            return;
+        for (int i = 0; i < TMMSumPart::kCount; ++i)
+            m_units[size_t(i)] -= units(it.value().Values[size_t(i)]);
+    }
+    if (!part) {
+        if (it != m_parts.end())
+            m_parts.erase(it);
         return;
-    TMultiCurrencyData& sum = *row->Owned;
-    sum.InitializeData();
-    row->NegativeMarginCall = row->LoanSum = row->MaxMarginSum = row->NavSum = 0;
-    row->NavKnown = true;
+    }
+    for (int i = 0; i < TMMSumPart::kCount; ++i)
+        m_units[size_t(i)] += units(part->Values[size_t(i)]);
+    m_parts.insert(accountId, *part);
+}
+
+double TMMSums::Value(int i) const {
+    return double(m_units[size_t(i)]) / kSumUnits;
+}
+
+void TKx2MarginMonFrm::addToTotals(TMMNode* node, TMultiCurrencyData& sum, TAccount* account,
+                                   TMultiCurrencyData* record, bool conditional) {
+    const TMMSumPart part = sumPart(account, record, conditional);
+    for (int i = 0; i < TMMSumPart::kTags; ++i)
+        AddCurrencyAmount(sum, kSummedTags[i], part.Values[size_t(i)]);
+    sum.SetCashBalance(sum.CashBalance + part.Values[TMMSumPart::kCash]);
+    sum.SetMarketValue(sum.MarketValue + part.Values[TMMSumPart::kMarketValue]);
+    if (node) {
+        node->NegativeMarginCall += part.Values[TMMSumPart::kNegativeCall];
+        node->LoanSum += part.Values[TMMSumPart::kLoan];
+        node->NavSum += part.Values[TMMSumPart::kNav];
+        node->NavKnown = node->NavKnown && part.Values[TMMSumPart::kNavUnknown] == 0;
+    }
+    sum.CreditLimit += part.Values[TMMSumPart::kCreditLimit];
+    if (node)
+        node->MaxMarginSum += part.Values[TMMSumPart::kMaxMargin];
+}
+
+TMMSumPart TKx2MarginMonFrm::sumPart(TAccount* account, TMultiCurrencyData* record,
+                                     bool conditional) const {
+    TMMSumPart part;
+    for (int i = 0; i < TMMSumPart::kTags; ++i)
+        part.Values[size_t(i)] = record ? CurrencyAmountOf(*record, kSummedTags[i])
+                                        : AccountAmountOf(*account, kSummedTags[i]);
+    const double cash = record ? record->CashBalance : account->CashBalance;
+    part.Values[TMMSumPart::kCash] = cash;
+    part.Values[TMMSumPart::kMarketValue] = record ? record->MarketValue : account->MarketValue;
+    part.Values[TMMSumPart::kNegativeCall] =
+        std::min(record ? record->MarginCall : account->MarginCall, 0.0);
+    part.Values[TMMSumPart::kLoan] = MarginFigures::LoanAmount(cash);
+    // A sum row's NAV is its accounts' own NAVs added (open futures' P&L in them), unknown
+    // while one of them is.
+    if (account) {
+        const std::optional<double> nav = netAssetValue(account, record);
+        part.Values[TMMSumPart::kNav] = nav.value_or(0);
+        part.Values[TMMSumPart::kNavUnknown] = nav ? 0 : 1;
+    }
+    if (conditional && account) {
+        part.Values[TMMSumPart::kCreditLimit] = account->CreditLimit2;
+        part.Values[TMMSumPart::kMaxMargin] = account->MaxMargin;
+    }
+    return part;
+}
+
+std::optional<TMMSumPart> TKx2MarginMonFrm::sumPartOf(TAccount* account) const {
+    if (!account)
+        return std::nullopt;
+    if (FMultiCurrency && !account->CurrencyList.IsEmpty()) {
+        const QString c = currencyFilter();
+        TMultiCurrencyData* r = account->CurrencyList.Get(c.isEmpty() ? QStringLiteral("TOTAL") : c);
+        if (!r)
+            return std::nullopt;
+        return sumPart(account, r, c.isEmpty());
+    }
+    return sumPart(account, nullptr, true);
+}
+
+void TKx2MarginMonFrm::noteSumsMoved(TAccount* account) {
+    if (!FTreeView) {
+        m_sumsMoved[QStringLiteral("ALLTOTAL")].insert(account->AccountID);
+        return;
+    }
+    for (const QString& g : groupsOf(account))
+        m_sumsMoved[QStringLiteral("GroupNode_") + g].insert(account->AccountID);
+}
+
+void TKx2MarginMonFrm::countSums(TMMNode* row, bool all,
+                                 const std::function<QStringList()>& members,
+                                 const std::function<TAccount*(const QString&)>& accountOf) {
+    TMMSums& sums = m_sums[row->Key];
     const QString c = currencyFilter();
-    TAccountModel* model = TAccountModel::GetInstance();
-    for (const QString& id : FGroupMembers.value(row->Key)) {
-        TAccount* a = model ? model->GetAccount(id) : nullptr;
-        if (!a)
-            continue;
-        if (FMultiCurrency && !a->CurrencyList.IsEmpty()) {
-            TMultiCurrencyData* r = a->CurrencyList.Get(c.isEmpty() ? QStringLiteral("TOTAL") : c);
-            if (!r)
-                continue;
-            addToTotals(row, sum, a, r, c.isEmpty());
-        } else {
-            addToTotals(row, sum, a, nullptr, true);
+    const QSet<QString> moved = m_sumsMoved.take(row->Key);
+    if (all || !sums.Valid || sums.Filter != c || sums.MultiCurrency != FMultiCurrency) {
+        sums.Clear();
+        for (const QString& id : members()) {
+            const std::optional<TMMSumPart> part = sumPartOf(accountOf(id));
+            sums.Put(id, part ? &*part : nullptr);
+        }
+        sums.Filter = c;
+        sums.MultiCurrency = FMultiCurrency;
+        sums.Valid = true;
+    } else {
+        // An account that left the row (or has no record of the filtered currency) counts
+        // nothing; the others as they stand.
+        for (const QString& id : moved) {
+            const std::optional<TMMSumPart> part = sumPartOf(accountOf(id));
+            sums.Put(id, part ? &*part : nullptr);
         }
     }
-    row->Kind = c.isEmpty() ? 4 : 5;
+    TMultiCurrencyData& sum = *row->Owned;
+    sum.InitializeData();
+    for (int i = 0; i < TMMSumPart::kTags; ++i)
+        AddCurrencyAmount(sum, kSummedTags[i], sums.Value(i));
+    sum.SetCashBalance(sum.CashBalance + sums.Value(TMMSumPart::kCash));
+    sum.SetMarketValue(sum.MarketValue + sums.Value(TMMSumPart::kMarketValue));
+    sum.CreditLimit += sums.Value(TMMSumPart::kCreditLimit);
+    row->NegativeMarginCall = sums.Value(TMMSumPart::kNegativeCall);
+    row->LoanSum = sums.Value(TMMSumPart::kLoan);
+    row->MaxMarginSum = sums.Value(TMMSumPart::kMaxMargin);
+    row->NavSum = sums.Value(TMMSumPart::kNav);
+    row->NavKnown = sums.Value(TMMSumPart::kNavUnknown) == 0;
+}
+
+void TKx2MarginMonFrm::updateGroupRow(TMMNode* row, bool all) {
+    if (!row || !row->Owned)
+        return;
+    const QStringList members = FGroupMembers.value(row->Key);
+    TAccountModel* model = TAccountModel::GetInstance();
+    countSums(row, all, [&] { return members; }, [&](const QString& id) -> TAccount* {
+        return model && members.contains(id) ? model->GetAccount(id) : nullptr;
+    });
+    row->Kind = currencyFilter().isEmpty() ? 4 : 5;
     refreshRowCells(nullptr, row, row->Kind);
 }
 
@@ -1995,14 +2123,14 @@ void TKx2MarginMonFrm::updateSumRows(const QStringList& groups) {
     if (FTreeView)
         for (const QString& g : groups)
             if (TMMNode* group = FNodes.value(QStringLiteral("GroupNode_") + g)) {
-                updateGroupRow(group);
+                updateGroupRow(group, false);
                 ApplyAlertLevel(group, true);
             }
-    updateTotalRow();
+    updateTotalRow(false);
     repaintRule();
 }
 
-void TKx2MarginMonFrm::updateTotalRow() {
+void TKx2MarginMonFrm::updateTotalRow(bool all) {
     const QString c = currencyFilter();
     if (FAccounts.IsEmpty()) {
         deleteNode(QStringLiteral("ALLTOTAL"));
@@ -2020,13 +2148,14 @@ void TKx2MarginMonFrm::updateTotalRow() {
     }
     const QString caption = total->Caption;
     total->Caption = !FMultiCurrency ? QString() : !c.isEmpty() ? c : equalTo();
-    TMultiCurrencyData& sum = *total->Owned;
     TMMNode* row = total;
-    sum.InitializeData();
-    row->NegativeMarginCall = row->LoanSum = row->MaxMarginSum = row->NavSum = 0;
-    row->NavKnown = true;
     if (FTreeView) {
-        // The group sums already hold only the negative parts.
+        // The group sums already hold only the negative parts. A walk over the groups, which
+        // are few, each kept by its accounts' moves.
+        TMultiCurrencyData& sum = *total->Owned;
+        sum.InitializeData();
+        row->NegativeMarginCall = row->LoanSum = row->MaxMarginSum = row->NavSum = 0;
+        row->NavKnown = true;
         for (const QString& key : FGroupKeys)
             if (TMMNode* g = FNodes.value(key); g && g->Owned) {
                 addToTotals(nullptr, sum, nullptr, g->Owned.get(), false);
@@ -2037,18 +2166,16 @@ void TKx2MarginMonFrm::updateTotalRow() {
                 row->NavSum += g->NavSum;
                 row->NavKnown = row->NavKnown && g->NavKnown;
             }
+        m_sums.remove(total->Key);
     } else {
-        for (int i = 0; i < FAccounts.Count(); ++i) {
-            TAccount* a = FAccounts.At(i);
-            if (FMultiCurrency && !a->CurrencyList.IsEmpty()) {
-                TMultiCurrencyData* r =
-                    a->CurrencyList.Get(c.isEmpty() ? QStringLiteral("TOTAL") : c);
-                if (r)
-                    addToTotals(row, sum, a, r, c.isEmpty());
-            } else {
-                addToTotals(row, sum, a, nullptr, true);
-            }
-        }
+        const auto members = [this] {
+            QStringList ids;
+            ids.reserve(FAccounts.Count());
+            for (int i = 0; i < FAccounts.Count(); ++i)
+                ids << FAccounts.At(i)->AccountID;
+            return ids;
+        };
+        countSums(total, all, members, [this](const QString& id) { return FAccounts.Get(id); });
     }
     total->Kind = c.isEmpty() ? 4 : 5;
     if (FTreeView)
@@ -2097,6 +2224,7 @@ QList<int> TKx2MarginMonFrm::GridColumnIds() const {
 }
 
 void TKx2MarginMonFrm::BuildGridColumns() {
+    ++m_columnsEpoch;  // each row's cells are written whole again
     QVector<rt::TTreeGridColumn> columns;
     for (const auto& c : FGridColumns) {
         rt::TTreeGridColumn col;
@@ -2184,13 +2312,169 @@ QString TKx2MarginMonFrm::rowKeyText(const TMMNode* row) const {
     return row->Record ? row->Record->AccountID : QString();
 }
 
+namespace {
+
+// The figures a row's cells read, by slot: the market value, the cash, the amounts of the
+// tags below, then the account's own and the sum rows' figures.
+constexpr int kCellTags[] = {155, 156, 185, 186, 467, 468, 604,  606, 607, 613, 996, 997,
+                             1120, 1502, 1503, 449, 1205, 446, 445, 999, 980, 981, 895, 894};
+enum : int {
+    kSlotMarketValue,
+    kSlotCash,
+    kSlotTag0,
+    kSlotCreditLimit2 = kSlotTag0 + int(std::size(kCellTags)),
+    kSlotMaxMargin,
+    kSlotAccount449,
+    kSlotAccount1205,
+    kSlotLoanSum,
+    kSlotMaxMarginSum,
+    kSlotNegativeCall,
+    kSlotRecordCreditLimit,
+    kSlotCount
+};
+static_assert(kSlotCount == TMMNode::TCellInputs::kSlots);
+constexpr quint64 kEveryTime = ~quint64(0);
+
+constexpr quint64 slotBit(int slot) {
+    return quint64(1) << slot;
+}
+
+quint64 tagBit(int tag) {
+    for (int i = 0; i < int(std::size(kCellTags)); ++i)
+        if (kCellTags[i] == tag)
+            return slotBit(kSlotTag0 + i);
+    return kEveryTime;
+}
+
+// The slots a column's text is made from (as cellText makes it), or kEveryTime for a text
+// that reads more (the account's texts, its holdings, a rate): those are made at every write.
+quint64 cellSlotsOf(int column) {
+    switch (column) {
+        case 155: case 156: case 185: case 186: case 467: case 468: case 604: case 606:
+        case 607: case 613: case 996: case 997: case 1120: case 1502: case 1503:
+            return tagBit(column);
+        case 200: case 5028: case 5030: case 5032:
+            return slotBit(kSlotCash) | slotBit(kSlotMarketValue);
+        case 449:
+            return tagBit(449) | slotBit(kSlotAccount449);
+        case 1205:
+            return tagBit(1205) | slotBit(kSlotAccount1205);
+        case 998:
+            return slotBit(kSlotMarketValue);
+        case 999:
+            return slotBit(kSlotCash);
+        case 5027:
+            return slotBit(kSlotLoanSum) | slotBit(kSlotCash);
+        case 5001:
+        case 5025:
+            return tagBit(997) | slotBit(kSlotCash);
+        case 5006:
+        case 5008:
+            return tagBit(185) | tagBit(155);
+        case 5007:
+            return tagBit(446);
+        case 5010:
+            return tagBit(445);
+        case 5020:
+            return slotBit(kSlotCreditLimit2) | slotBit(kSlotRecordCreditLimit);
+        case 5022:
+            return slotBit(kSlotMaxMargin) | slotBit(kSlotMaxMarginSum);
+        case 5026:
+            return slotBit(kSlotNegativeCall) | tagBit(996);
+        case 5033:
+            return tagBit(999);
+        case 5034:
+            return tagBit(980);
+        case 5035:
+            return tagBit(981);
+        case 6001:
+            return tagBit(895) | tagBit(894);
+        default:
+            return kEveryTime;
+    }
+}
+
+}  // namespace
+
 bool TKx2MarginMonFrm::refreshRowCells(TAccount* account, TMMNode* row, int kind) {
     const double equalRate = rateOf(equalTo());
     const double filterRate = rateOf(currencyFilter());
+    // A state every cell reads moved: every row is written whole once.
+    const TCellContext context{equalRate,      filterRate,        currencyFilter(),
+                               FTreeView,      FAggregated,       FMultiCurrency,
+                               FNetEquityMargin, FCurrencyPrecision, m_columnsEpoch};
+    if (!(context == m_cellContext)) {
+        m_cellContext = context;
+        ++m_cellsEpoch;
+    }
+    if (m_slotsEpoch != m_columnsEpoch || m_columnSlots.size() != FGridColumns.size()) {
+        m_slotsRead = 0;
+        m_columnSlots.clear();
+        for (const auto& c : FGridColumns) {
+            m_columnSlots << cellSlotsOf(c.Id);
+            if (m_columnSlots.back() != kEveryTime)
+                m_slotsRead |= m_columnSlots.back();
+        }
+        m_slotsEpoch = m_columnsEpoch;
+    }
+    // The figures the shown cells read, as cellText reads them.
+    TMMNode::TCellInputs now;
+    {
+        const TMultiCurrencyData* R = row->Record;
+        const TAccount* A = account;
+        auto read = [&](int slot) -> double {
+            if (slot >= kSlotTag0 && slot < kSlotCreditLimit2) {
+                const int tag = kCellTags[slot - kSlotTag0];
+                return R ? CurrencyAmountOf(*R, tag) : A ? AccountAmountOf(*A, tag) : 0.0;
+            }
+            switch (slot) {
+                case kSlotMarketValue: return R ? R->MarketValue : A ? A->MarketValue : 0;
+                case kSlotCash: return R ? R->CashBalance : A ? A->CashBalance : 0;
+                case kSlotCreditLimit2: return A ? A->CreditLimit2 : 0;
+                case kSlotMaxMargin: return A ? A->MaxMargin : 0;
+                case kSlotAccount449: return A ? AccountAmountOf(*A, 449) : 0;
+                case kSlotAccount1205: return A ? AccountAmountOf(*A, 1205) : 0;
+                case kSlotLoanSum: return row->LoanSum;
+                case kSlotMaxMarginSum: return row->MaxMarginSum;
+                case kSlotNegativeCall: return row->NegativeMarginCall;
+                case kSlotRecordCreditLimit: return R ? R->CreditLimit : 0;
+                default: return 0;
+            }
+        };
+        for (int slot = 0; slot < kSlotCount; ++slot)
+            if (m_slotsRead & slotBit(slot))
+                now.Figures[size_t(slot)] = read(slot);
+        now.Account = account;
+        now.RowAccount = row->Account;
+        now.Record = row->Record;
+        now.Kind = kind;
+        now.Level = row->Level();
+        now.Epoch = m_cellsEpoch;
+    }
+    // The slots whose figures moved since the row was last written (every one when the row,
+    // its records or the view's state are others; under aggregated masters, whose rows change
+    // what they blank with their accounts, always).
+    quint64 moved = kEveryTime;
+    if (const TMMNode::TCellInputs* was = row->Inputs.get();
+        was && !FAggregated && row->Cells.size() == FGridColumns.size() &&
+        was->Epoch == now.Epoch && was->Account == now.Account &&
+        was->RowAccount == now.RowAccount && was->Record == now.Record &&
+        was->Kind == now.Kind && was->Level == now.Level) {
+        moved = 0;
+        for (int slot = 0; slot < kSlotCount; ++slot)
+            if (std::bit_cast<quint64>(was->Figures[size_t(slot)]) !=
+                std::bit_cast<quint64>(now.Figures[size_t(slot)]))
+                moved |= slotBit(slot);
+    }
+    if (!row->Inputs)
+        row->Inputs = std::make_unique<TMMNode::TCellInputs>();
+    *row->Inputs = now;
     bool changed = row->Cells.size() != FGridColumns.size();
     row->Cells.resize(FGridColumns.size());
     for (int i = 0; i < FGridColumns.size(); ++i) {
         const int id = FGridColumns[i].Id;
+        if (moved != kEveryTime && m_columnSlots[i] != kEveryTime && !(m_columnSlots[i] & moved))
+            continue;
         QString text = blanked(row, id)
                            ? QString()
                            : escaped(cellText(account, row, kind, id, filterRate, equalRate));
@@ -2298,7 +2582,7 @@ QString TKx2MarginMonFrm::cellText(TAccount* A, TMMNode* row, int kind, int colu
                 return row->NavKnown ? amt(row->NavSum) : QStringLiteral("N/A");
             if (!A)
                 return amt(cash + MV);
-            if (const std::optional<double> nav = MarginFigures::NetAssetValue(A, R))
+            if (const std::optional<double> nav = netAssetValue(A, R))
                 return amt(*nav);
             return QStringLiteral("N/A");
         case 10:
@@ -2384,7 +2668,7 @@ QString TKx2MarginMonFrm::cellText(TAccount* A, TMMNode* row, int kind, int colu
         case 5009:
             return percent(
                 MarginFigures::Percent(FNetEquityMargin ? V(1503)
-                                       : A ? MarginFigures::NetAssetValue(A, R).value_or(0)
+                                       : A ? netAssetValue(A, R).value_or(0)
                                        : (kind == 4 || kind == 5) ? row->NavSum
                                                                   : cash + MV,
                                        V(604)));

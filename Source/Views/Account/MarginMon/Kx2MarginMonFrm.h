@@ -8,6 +8,7 @@
 #include "MarginMonAlert.h"
 #include "MarginMonColumns.h"
 #include "MarginMonOrder.h"
+#include "MarginFigures.h"
 #include "MarginMonPositionText.h"
 
 #include "SysAdminWS.h"
@@ -19,7 +20,10 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -64,6 +68,16 @@ public:
     double NavSum = 0;
     bool NavKnown = true;
     int StructureCol = 0;
+    // What the cells were last written from: the figures they read (by refreshRowCells' slots),
+    // the records and the view's state beside them. A cell whose figures stayed keeps its text.
+    struct TCellInputs {
+        static constexpr int kSlots = 34;
+        std::array<double, kSlots> Figures{};
+        const void *Account = nullptr, *RowAccount = nullptr, *Record = nullptr;
+        int Kind = -1, Level = -1;
+        quint64 Epoch = 0;
+    };
+    std::unique_ptr<TCellInputs> Inputs;
 
     rt::TTreeGridNode* NodeParent() const override { return Parent; }
     int NodeCount() const override { return int(Children.size()); }
@@ -77,6 +91,40 @@ public:
     int Level() const;
     TMMNode* Add(std::unique_ptr<TMMNode> child, bool first);
     std::unique_ptr<TMMNode> Take(TMMNode* child);
+};
+
+// What one account adds to a group's or the total's row: the summed tags' figures, its cash
+// and market value, its negative margin call and its loan, and (without a currency filter)
+// its credit limit and maximum margin.
+struct TMMSumPart {
+    static constexpr int kTags = 19;
+    enum {
+        kCash = kTags, kMarketValue, kNegativeCall, kLoan, kCreditLimit, kMaxMargin, kNav,
+        kNavUnknown,  // 1 for an account whose NAV is not known yet
+        kCount
+    };
+    std::array<double, kCount> Values{};
+    bool operator==(const TMMSumPart&) const = default;
+};
+
+// A group's or the total's sums, kept as its accounts move: each account's part as last
+// counted, and the parts' sum in whole billionths, so that taking a part out and putting its
+// new one in leaves the sum a walk over the accounts would make, whatever order they moved in.
+class TMMSums {
+public:
+    void Clear();
+    // The account's part as it stands (null: it counts no more).
+    void Put(const QString& accountId, const TMMSumPart* part);
+    double Value(int i) const;
+    // What the parts were counted for: a currency filter or the multi-currency view changed
+    // makes every part another.
+    QString Filter;
+    bool MultiCurrency = false;
+    bool Valid = false;
+
+private:
+    QHash<QString, TMMSumPart> m_parts;
+    std::array<__int128, TMMSumPart::kCount> m_units{};
 };
 
 // "Margin Call/Margin Mon": every account of the session with its margin figures, by
@@ -340,6 +388,11 @@ private:
 
     // Rows.
     void updateAccountRows(TAccount* account);
+    // The net asset value of an account's row: while its rows are written, its holdings are
+    // valued once for all of them.
+    std::optional<double> netAssetValue(TAccount* account, const TMultiCurrencyData* record) const;
+    int m_rowsBeingWritten = 0;
+    mutable QHash<const TAccount*, std::vector<MarginFigures::TNavHolding>> m_navHoldings;
     void flatBuilder(TAccount* account);
     void treeBuilder(TAccount* account, const QString& group);
     // The rows of an account under a builder's key: its total row (or the account itself)
@@ -352,9 +405,22 @@ private:
     void filteredCurrencyRows(TAccount* account, const QString& key, TMMNode* parent,
                               const QString& caption);
     void customGroupBuilder(TAccount* account);
-    void updateGroupRow(TMMNode* row);
+    // all: every account counted again; else only those told of since the row was written.
+    void updateGroupRow(TMMNode* row, bool all = true);
     void updateAllGroupRows();
-    void updateTotalRow();
+    void updateTotalRow(bool all = true);
+    // The account's part of a sum row, or none when it counts in none.
+    std::optional<TMMSumPart> sumPartOf(TAccount* account) const;
+    // Counts the accounts told of into a row's kept sums (every member when all is set or the
+    // sums were counted for another filter) and writes the sums into the row's record.
+    void countSums(TMMNode* row, bool all,
+                   const std::function<QStringList()>& members,
+                   const std::function<TAccount*(const QString&)>& accountOf);
+    QHash<QString, TMMSums> m_sums;  // by sum row key
+    // Accounts told of since each sum row was last written, by the row's key: their parts are
+    // counted again.
+    QHash<QString, QSet<QString>> m_sumsMoved;
+    void noteSumsMoved(TAccount* account);
     // The rows that sum over accounts (the named groups' rows and the total row), then the
     // repaint rule: after an account's update, or once after a run of them (see m_sumsDeferred).
     void updateSumRows(const QStringList& groups);
@@ -379,8 +445,25 @@ private:
     TMMNode* makeNode(const QString& key, TMMNode* parent, bool first, const QString& caption);
     // Writes only the cells whose text changed; true when one did.
     bool refreshRowCells(TAccount* account, TMMNode* row, int kind);
+    // What every cell reads beside its row's figures: another state starts a new epoch, and
+    // each row's cells are written whole once.
+    struct TCellContext {
+        double EqualRate = 0, FilterRate = 0;
+        QString Filter;
+        bool Tree = false, Aggregated = false, MultiCurrency = false, NetEquity = false;
+        int Precision = 0;
+        quint64 Columns = 0;
+        bool operator==(const TCellContext&) const = default;
+    };
+    TCellContext m_cellContext;
+    quint64 m_cellsEpoch = 1, m_columnsEpoch = 1;
+    // The slots each shown column reads and all of them together, for the columns' epoch.
+    QVector<quint64> m_columnSlots;
+    quint64 m_slotsRead = 0;
+    quint64 m_slotsEpoch = 0;
     void addToTotals(TMMNode* node, TMultiCurrencyData& sum, TAccount* account,
                      TMultiCurrencyData* record, bool conditional);
+    TMMSumPart sumPart(TAccount* account, TMultiCurrencyData* record, bool conditional) const;
     QStringList groupsOf(TAccount* account) const;
     void writeAlertLine(TAccount* account);
     bool passesCashAndMarginCall(TAccount* account) const;

@@ -69,6 +69,7 @@ TKx2PriceDepthFrm::~TKx2PriceDepthFrm() {
     MarketDepthSupport::dropList(m_marketList, this, kSeriesDone);
     MarketDepthSupport::dropList(m_seriesList, this, kSymbolsDone);
     MarketDepthSupport::dropList(m_hsiList, this, kHsiDone);
+    MarketDepthSupport::dropAllLists(this);
     dropItem(m_awaited, &TKx2PriceDepthFrm::onReceiveSymbol);
     dropItem(m_uiItem, &TKx2PriceDepthFrm::onUpdateUI);
     dropItem(m_staticItem, &TKx2PriceDepthFrm::onSubscribeSymbol);

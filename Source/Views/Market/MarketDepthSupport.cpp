@@ -23,6 +23,7 @@
 #include <QLineEdit>
 
 #include <memory>
+#include <vector>
 
 namespace MarketDepthSupport {
 
@@ -113,6 +114,43 @@ QStringList gatheredExchanges() {
     return list;
 }
 
+namespace {
+
+// Every wait a view placed on a list, with the lifetime of the list's manager: a view takes
+// its waits off as it goes even when it no longer holds the list (a later choice replaced
+// it), and whichever manager is the program-wide one by then.
+struct TListWait {
+    const void* owner;
+    QByteArray procedure;
+    TsubList* list;
+    std::weak_ptr<TsubMgr*> lifetime;
+};
+
+std::vector<TListWait>& listWaits() {
+    static std::vector<TListWait> waits;
+    return waits;
+}
+
+// Takes the waits the test picks off their lists (where the lists still exist) and forgets them.
+template <class Pick>
+void dropWaits(Pick pick) {
+    std::vector<TListWait>& waits = listWaits();
+    std::vector<TListWait> dropped;
+    for (auto it = waits.begin(); it != waits.end();) {
+        if (pick(*it)) {
+            dropped.push_back(std::move(*it));
+            it = waits.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const TListWait& w : dropped)
+        if (TsubMgr::alive(w.lifetime))
+            w.list->DeleteOnComplete(w.procedure, w.owner);
+}
+
+}  // namespace
+
 TsubList* awaitList(const QString& name, const void* owner, const QByteArray& procedure,
                     std::function<void(TsubList*)> onComplete, const QString& waitText) {
     TsubMgr* manager = TsubMgr::last();
@@ -125,18 +163,28 @@ TsubList* awaitList(const QString& name, const void* owner, const QByteArray& pr
         onComplete(list);
         return nullptr;
     }
+    dropWaits([&](const TListWait& w) {
+        return w.owner == owner && w.procedure == procedure && w.list == list;
+    });
     list->DeleteOnComplete(procedure, owner);
     list->AddOnComplete(procedure, owner, [onComplete = std::move(onComplete)](void* sender) {
         onComplete(static_cast<TsubList*>(sender));
     });
+    listWaits().push_back(TListWait{owner, procedure, list, manager->lifetime()});
     zubLogMsg(waitText, zubLogInfo);
     return list;
 }
 
 void dropList(TsubList*& list, const void* owner, const QByteArray& procedure) {
-    if (list && TsubMgr::last())
-        list->DeleteOnComplete(procedure, owner);
+    if (list)
+        dropWaits([&](const TListWait& w) {
+            return w.owner == owner && w.procedure == procedure && w.list == list;
+        });
     list = nullptr;
+}
+
+void dropAllLists(const void* owner) {
+    dropWaits([owner](const TListWait& w) { return w.owner == owner; });
 }
 
 QStringList members(const TsubList* list, bool nonEmptyOnly) {
@@ -185,6 +233,7 @@ TOrderDepthCascade::~TOrderDepthCascade() {
     m_handles.clear();
     MarketDepthSupport::dropList(m_marketList, this, kMarketDone);
     MarketDepthSupport::dropList(m_underlyerList, this, kUnderlyerDone);
+    MarketDepthSupport::dropAllLists(this);
     dropItem(m_awaited, kAwaited);
     dropItem(m_uiItem, kUpdateUI);
 }

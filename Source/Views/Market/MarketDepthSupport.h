@@ -52,8 +52,10 @@ QStringList gatheredExchanges();
 // logged and the list comes back so that the caller can drop the wait.
 TsubList* awaitList(const QString& name, const void* owner, const QByteArray& procedure,
                     std::function<void(TsubList*)> onComplete, const QString& waitText);
-// Takes the listener off the list (if any) and forgets the list.
+// Takes the listener off the list (if any, and while the list exists) and forgets the list.
 void dropList(TsubList*& list, const void* owner, const QByteArray& procedure);
+// Takes every wait the owner placed off its list: for an owner that goes.
+void dropAllLists(const void* owner);
 // The list's members, without the empty ones when asked.
 QStringList members(const TsubList* list, bool nonEmptyOnly);
 // Selects the text in the box when it lists it; tells whether it did.

@@ -18,6 +18,7 @@
 #include "ZubButton.h"
 #include "priceDepthFr.h"
 #include "rtStringGrid.h"
+#include "subMgr.h"
 #include "subPriceSource.h"
 #include "zubOrder.h"
 
@@ -147,6 +148,30 @@ TEST_F(PriceDepthView, TheCascadePicksHsiKeepsHkfeOrderAndHonoursPendingChoices)
     auto view = open("SEHK");
     group("SEHK", {"ZZZ", "AAA"});
     EXPECT_EQ(items(view->cmbSeries), (QStringList{"AAA", "ZZZ"}));
+}
+
+// A view that goes while a list it awaits is still on its way leaves no wait on it, also when
+// another manager has come and gone since (the program-wide one is then none): the list
+// completing later calls nothing of the view.
+TEST_F(PriceDepthView, AClosedViewLeavesNoWaitOnTheListsItAwaited) {
+    auto view = open("HKFE,SEHK");
+    group("HKFE", {"MHI", "HSI"});
+    ASSERT_EQ(view->cmbSeries->currentText(), "HSI");
+    // Another series chosen while the first one's members are still on their way.
+    view->cmbSeries->setCurrentIndex(0);
+    view->cmbSeriesChange();
+    TsubList* hsi = feed->manager.listOf(QStringLiteral("HSI"), false);
+    TsubList* mhi = feed->manager.listOf(QStringLiteral("MHI"), false);
+    ASSERT_EQ(hsi->completeCount(), 0);
+    ASSERT_EQ(mhi->completeCount(), 1);
+    {
+        TsubMgr other(nullptr);
+    }
+    ASSERT_EQ(TsubMgr::last(), nullptr);
+    view.reset();
+    EXPECT_EQ(mhi->completeCount(), 0);
+    group("MHI", {"MHIZ4", "MHIH5"});
+    group("HSI", {"HSIZ4", "HSIH5"});
 }
 
 TEST_F(PriceDepthView, OptionsAreGroupedByExpiryMonthWithoutSpreads) {

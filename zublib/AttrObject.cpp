@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -134,6 +135,11 @@ namespace {
 
 TAttrObject::~TAttrObject() = default;
 
+quint64 TAttrObject::nextStandingNumber() {
+    static std::atomic<quint64> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void TAttrObject::setByNumber(int id, int place) {
     if (id >= 0 && id < kSmallIds) {
         if (size_t(id) >= m_small.size())
@@ -211,6 +217,8 @@ void TAttrObject::processCommand(const QByteArray& line) {
     if (!parser.Next(commandField) || !parser.Next(keyField))
         return;
     const Command command = commandOf(commandField);
+    if (command == Command::Image || command == Command::Close)
+        noteStandingChange();
     if (command == Command::Image) {
         if (refillInPlace(parser))
             return;
@@ -280,6 +288,8 @@ void TAttrObject::processCommand(const QByteArray& line) {
             assignValue(at(present)->value, valueField);
         }
         if (stored) {
+            if (IsStandingId(id))
+                noteStandingChange();
             if (id == 36) {
                 raw36 = valueField.toByteArray();
             } else if (id == 505) {
@@ -320,6 +330,8 @@ QString TAttrObject::chineseName(int id) const {
 
 void TAttrObject::setValue(int id, const QString& value) {
     ++m_changes;
+    if (IsStandingId(id))
+        noteStandingChange();
     int place = placeOf(id);
     if (place < 0)
         place = append(QString(), id, true);
@@ -358,6 +370,7 @@ QStringList TAttrObject::updatedIdTexts() const {
 
 void TAttrObject::clear() {
     ++m_changes;
+    noteStandingChange();
     // Every image clears and refills the table: the values and the tables' room are kept
     // for the refill instead of being freed and allocated again.
     m_count = 0;

@@ -65,6 +65,16 @@ public:
     // worked out from the values can be kept until it moves. The table is private for this:
     // no write can go around it.
     quint64 changeCount() const { return m_changes; }
+    // Moves on every write that may change one of an item's standing figures (its trading
+    // status, product type, currency or contract size: an image, a close, a clearing, any
+    // write of those ids), not on the prices and quantities that move with the market, so a
+    // reader of those figures can keep what it read while the market moves. Each write takes
+    // a number no other object has had, so an object made where a freed one lay never shows
+    // the number its reader kept.
+    quint64 standingChangeCount() const { return m_standingChanges; }
+    static constexpr bool IsStandingId(int id) {
+        return id == 5 || id == 22 || id == 23 || id == 504;
+    }
 
     // The ids of the pairs of the last processed message, in arrival order; a joining
     // line's ids follow those of the message it completes, each id once. Kept as numbers
@@ -117,6 +127,9 @@ private:
     // Set while processJoiningCommand runs.
     bool m_joining = false;
     quint64 m_changes = 1;
+    quint64 m_standingChanges = nextStandingNumber();
+    static quint64 nextStandingNumber();
+    void noteStandingChange() { m_standingChanges = nextStandingNumber(); }
 
     attrValue* at(int place) { return &m_values[size_t(place)]; }
     // An image naming the ids the table holds, in its order, with their plain texts: the

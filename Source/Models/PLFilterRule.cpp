@@ -213,6 +213,14 @@ struct TPLKeptFigures {
     double last = 0, prevClose = 0;
     // Where the item's entry lies in the pass table.
     quint32 slot = 0;
+    // What the figures were read from: while the item, its standing figures' writes, its
+    // state, its product type and its currency (the base one) stand, a pass reads them again
+    // for nothing, as a price moves none of them.
+    const TsubItem* item = nullptr;
+    quint64 standing = 0;
+    int state = 0, errorCode = 0, productType = 0;
+    QString currency;
+    bool standingKnown = false;
 };
 
 namespace {
@@ -245,17 +253,49 @@ std::vector<TPLPassItem>& passItems() {
     return table;
 }
 
+// The base currency, read once a pass.
+const QString& basePassCurrency(quint64 pass) {
+    static quint64 readIn = 0;
+    static QString base;
+    if (readIn != pass || pass == 0) {
+        base = TPriceClass::GetBaseCurrency();
+        readIn = pass;
+    }
+    return base;
+}
+
 // The kept figures of the position's price item as they stand in this pass.
 TPLKeptFigures* keptFiguresOf(TPositionDataClass* position, quint64 pass) {
-    auto [it, added] = keptFigures().try_emplace(position->GetPriceItem());
+    const TPriceClass* const price = position->GetPriceItem();
+    auto [it, added] = keptFigures().try_emplace(price);
     TPLKeptFigures& kept = it->second;
     if (added || kept.checked != pass) {
-        const TfilterRule::TItemFigures now = TfilterRule::ReadItemFigures(position);
-        if (added || !(now == kept.figures)) {
-            kept.figures = now;
-            // 0 is no version: a joint row that is not common holds it.
-            if (++kept.version == 0)
-                ++kept.version;
+        const TsubItem* item = price ? price->Item : nullptr;
+        // A rate of another currency moves on its own: only an item of no currency or of the
+        // base one has figures that its standing alone decides.
+        const bool standing =
+            !added && kept.standingKnown && item && item == kept.item &&
+            item->standingChangeCount() == kept.standing && item->state == kept.state &&
+            item->errorCode == kept.errorCode && price->ProductType == kept.productType &&
+            price->Currency == kept.currency &&
+            (price->Currency.isEmpty() || price->Currency == basePassCurrency(pass));
+        if (!standing) {
+            const TfilterRule::TItemFigures now = TfilterRule::ReadItemFigures(position);
+            if (added || !(now == kept.figures)) {
+                kept.figures = now;
+                // 0 is no version: a joint row that is not common holds it.
+                if (++kept.version == 0)
+                    ++kept.version;
+            }
+            kept.item = item;
+            kept.standingKnown = item != nullptr;
+            if (item) {
+                kept.standing = item->standingChangeCount();
+                kept.state = item->state;
+                kept.errorCode = item->errorCode;
+                kept.productType = price->ProductType;
+                kept.currency = price->Currency;
+            }
         }
         const double last = position->GetLastPrice();
         kept.last = IsUnsetPrice(last) ? 0 : last;

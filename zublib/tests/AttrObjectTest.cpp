@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <utility>
 
 namespace {
@@ -290,6 +292,53 @@ TEST(AttrObject, KeptValuesDoNotFollowLaterWrites) {
     EXPECT_EQ(obj.getValue(1), "7");  // shorter than the buffer holds
     obj.processCommand("update|k|1|62.12345678901234567890|");
     EXPECT_EQ(obj.getValue(1), "62.12345678901234567890");  // longer
+}
+
+// A reader of an item's standing figures (trading status 5, product type 22, currency 23,
+// contract size 504) keeps them while the count stands: every write that may change one of
+// them must move it, and the market's own moves must not.
+TEST(AttrObject, TheStandingCountMovesWithTheStandingFiguresOnly) {
+    const struct {
+        const char* name;
+        std::function<void(TAttrObject&)> write;
+        bool moves;
+    } cases[] = {
+        {"a price", [](TAttrObject& o) { o.processCommand("update|k|3|12.5|1|12.4|"); }, false},
+        {"a price written", [](TAttrObject& o) { o.setValue(3, "12.6"); }, false},
+        {"a default over a set size", [](TAttrObject& o) { o.processCommand("default|k|504|50|"); },
+         false},
+        {"the size", [](TAttrObject& o) { o.processCommand("update|k|3|12.5|504|50|"); }, true},
+        {"the size written", [](TAttrObject& o) { o.setValue(504, "20"); }, true},
+        {"the status", [](TAttrObject& o) { o.processCommand("update|k|5|10|"); }, true},
+        {"the product type", [](TAttrObject& o) { o.processCommand("update|k|22|3|"); }, true},
+        {"the currency", [](TAttrObject& o) { o.processCommand("update|k|23|USD|"); }, true},
+        {"a default filling the status",
+         [](TAttrObject& o) {
+             o.setValue(5, QString());
+             const quint64 before = o.standingChangeCount();
+             o.processCommand("default|k|5|1|");
+             EXPECT_NE(o.standingChangeCount(), before);
+         },
+         true},
+        // The same ids and texts: filled again in place.
+        {"the same image",
+         [](TAttrObject& o) { o.processCommand("image|k|3|12.4|5|1|22|3|23|HKD|504|100|"); }, true},
+        {"an image without the size",
+         [](TAttrObject& o) { o.processCommand("image|k|3|12.4|5|1|22|3|23|HKD|"); }, true},
+        {"a close", [](TAttrObject& o) { o.processCommand("close|k|"); }, true},
+        {"a clearing", [](TAttrObject& o) { o.clear(); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TAttrObject item;
+        item.processCommand("image|k|3|12.4|5|1|22|3|23|HKD|504|100|");
+        const quint64 before = item.standingChangeCount();
+        c.write(item);
+        EXPECT_EQ(item.standingChangeCount() != before, c.moves);
+    }
+    // A new object never starts at a number another one has shown.
+    TAttrObject first, second;
+    EXPECT_NE(first.standingChangeCount(), second.standingChangeCount());
 }
 
 TEST(AttrObject, IdsBeyondTheSmallRangeAndNegative) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <map>
 
 namespace {
@@ -420,6 +421,15 @@ protected:
         desk.list.SetRefreshInterval(60 * 60 * 1000);
         follow(desk.list, desk.engine, desk.day, desk.handles);
     }
+    // The account's row held over night: its quantity at its average.
+    static void setBod(TPortfolioClass* p, const QString& symbol, double qty, double avg) {
+        TPositionDataClass row;
+        row.Key = symbol;
+        row.SetSymbol(symbol);
+        row.Qty = row.BODQty = qty;
+        row.AvgPrice = avg;
+        p->SetBODPosition(row);
+    }
 };
 
 INSTANTIATE_TEST_SUITE_P(Engines, PLPasses, ::testing::Values(false, true),
@@ -441,14 +451,6 @@ TEST_P(PLPasses, RefreshPassesGiveWhatAFreshCalculationGives) {
     TPortfolioClass* a1 = list.AddPortfolio("A1");
     TPortfolioClass* a2 = list.AddPortfolio("A2");
     TPortfolioClass* a3 = list.AddPortfolio("A3");
-    const auto setBod = [](TPortfolioClass* p, const QString& symbol, double qty, double avg) {
-        TPositionDataClass row;
-        row.Key = symbol;
-        row.SetSymbol(symbol);
-        row.Qty = row.BODQty = qty;
-        row.AvgPrice = avg;
-        p->SetBODPosition(row);
-    };
     int numbers = 0;
     const auto fillIn = [&](TPortfolioClass* p, const QString& symbol, int side, double qty,
                             double at) {
@@ -813,6 +815,83 @@ TEST_P(PLPasses, CommonRowsUnderEveryMarginModeAndDayBaseByHand) {
         handles.clear();
         TPriceClass::ClearRegistry();
     }
+}
+
+// An item's standing figures (its contract size, its currency) may change between two passes
+// with no price move, by a feed message or by a write to the item alone; the next pass that
+// values the account must value its rows with them. By hand: A1 holds 4 TCH280 options
+// bought at 11.5 (previous close 12) and 1,000 00005 at 10 (previous close 11, last 12),
+// which nothing moves.
+TEST_P(PLPasses, StandingFiguresThatMoveWithoutThePriceReachTheRowsByHand) {
+    TCurrencyProcessor::GetInstance().SetRate("USD", 7.8);
+    price("00005", 12, 11);
+    price("TCH280", 12.5, 12, 3, QStringLiteral("HKD"), "504|100|");
+    Desk desk;
+    start(desk);
+    auto& [list, engine, day, handles] = desk;
+    day.UsePrevCloseBase = true;
+    TPortfolioClass* p = list.AddPortfolio("A1");
+    setBod(p, "TCH280", 4, 11.5);
+    setBod(p, "00005", 1000, 10);
+    TsubItem* option = TPriceClass::GetPrice("TCH280")->Item;
+    ASSERT_NE(option, nullptr);
+    const struct Step {
+        const char* name;
+        std::function<void()> change;
+        double last, size, rate;
+    } steps[] = {
+        {"first pass", [] {}, 12.5, 100, 1},
+        {"the size by the feed, then the price",
+         [&] {
+             feed.deliver("update|TCH280|504|50|");
+             feed.deliver("update|TCH280|3|13|");
+         },
+         13, 50, 1},
+        {"the size written to the item alone, then the price",
+         [&] {
+             option->setValue(504, QStringLiteral("20"));
+             feed.deliver("update|TCH280|3|13.5|");
+         },
+         13.5, 20, 1},
+        {"the currency by the feed, then the price",
+         [&] {
+             feed.deliver("update|TCH280|23|USD|");
+             feed.deliver("update|TCH280|3|14|");
+         },
+         14, 20, 7.8},
+        {"the rate, then the price",
+         [&] {
+             TCurrencyProcessor::GetInstance().SetRate("USD", 7.9);
+             feed.deliver("update|TCH280|3|14.5|");
+         },
+         14.5, 20, 7.9},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        list.RefreshNow();
+        const double init = step.size * (step.last - 11.5) * 4 * step.rate;
+        const double dayInit = step.size * (step.last - 12) * 4 * step.rate;
+        const struct {
+            TPLFilterRule* engine;
+            double optionInit, stockInit;
+        } engines[] = {{&engine, init, (12 - 10) * 1000.0}, {&day, dayInit, (12 - 11) * 1000.0}};
+        for (const auto& e : engines) {
+            const TPLPortfolio* pl = e.engine->PLPortfolioList.Portfolios.Get("A1");
+            ASSERT_NE(pl, nullptr);
+            const TPLPositionData* optionRow = pl->Rows.Get("TCH280");
+            const TPLPositionData* stockRow = pl->Rows.Get("00005");
+            ASSERT_TRUE(optionRow && stockRow);
+            EXPECT_NEAR(optionRow->InitPL, e.optionInit, 1e-6);
+            EXPECT_NEAR(optionRow->UnRealPL, e.optionInit, 1e-6);
+            EXPECT_NEAR(stockRow->InitPL, e.stockInit, 1e-6);
+            EXPECT_NEAR(pl->TotalInitPL, e.optionInit + e.stockInit, 1e-6);
+            // The option's premium x its contract size in the base currency, the stock at 12.
+            EXPECT_NEAR(pl->MarketValue, step.last * 4 * step.size * step.rate + 12 * 1000.0, 1e-6);
+        }
+    }
+    handles.clear();
+    TPriceClass::ClearRegistry();
 }
 
 // The figures that move with the prices live apart from their rows, in slots taken and given

@@ -263,19 +263,21 @@ private:
         QBackingStore* store = top->backingStore();
         const QRect at = textRect();
         const QRect before = m_shown;
+        // The screen's scale is asked once a step: each question walks to the window's screen.
+        const qreal scale = devicePixelRatioF();
         // The picture stands whole, one pixel right of the label, and is seen.
         if (!handle || !store || handle->surfaceType() != QSurface::RasterSurface || !isVisible() ||
             !updatesEnabled() || at.isEmpty() || before.isEmpty() ||
             m_shownAt != m_label->pos() + QPoint(1, 0) ||
-            before != (m_label->geometry().translated(1, 0) & rect()) ||
-            devicePixelRatioF() != qFloor(devicePixelRatioF()) || covered(before | at))
+            before != (m_label->geometry().translated(1, 0) & rect()) || scale != qFloor(scale) ||
+            covered(before | at))
             return false;
         const QPoint offset = mapTo(top, QPoint());
         if (!store->scroll(QRegion(before.translated(offset)), -1, 0))
             return false;
         const QRect column(before.right(), before.top(), 1, before.height());
         store->beginPaint(QRegion(column.translated(offset)));
-        if (!copyColumn(store->paintDevice(), column, offset)) {
+        if (!copyColumn(store->paintDevice(), column, offset, scale)) {
             QPainter painter(store->paintDevice());
             painter.translate(offset);
             drawPart(painter, column);
@@ -289,16 +291,17 @@ private:
     // The column of a step as drawPart draws it, its pixels copied from the picture and the
     // bar's plain ground: a painter made on the window's image for one column was a tenth of
     // the step. Only for a plain image at scale 1 with a plain ground; else false.
-    bool copyColumn(QPaintDevice* device, const QRect& column, const QPoint& offset) {
-        if (!device || device->devType() != QInternal::Image || devicePixelRatioF() != 1.0)
+    bool copyColumn(QPaintDevice* device, const QRect& column, const QPoint& offset, qreal scale) {
+        if (!device || device->devType() != QInternal::Image || scale != 1.0)
             return false;
         auto* image = static_cast<QImage*>(device);
-        const QBrush ground = palette().brush(backgroundRole());
+        const QBrush& ground = palette().brush(backgroundRole());
         const QImage::Format format = image->format();
-        if (ground.style() != Qt::SolidPattern || !ground.isOpaque() || image->depth() != 32 ||
+        if (ground.style() != Qt::SolidPattern || ground.color().alpha() != 255 ||
+            image->depth() != 32 ||
             (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied))
             return false;
-        const QPixmap& shown = picture();
+        const QPixmap& shown = picture(scale);
         if (m_pictureImage.isNull() || m_pictureImage.format() != format ||
             m_pictureKey != shown.cacheKey()) {
             m_pictureImage = shown.toImage().convertToFormat(format);
@@ -361,11 +364,12 @@ private:
             if (band.isValid())
                 painter.fillRect(band, brush);
     }
-    const QPixmap& picture() {
+    const QPixmap& picture() { return picture(devicePixelRatioF()); }
+    const QPixmap& picture(qreal scale) {
         const bool fits = !m_picture.isNull() && m_text == m_label->text() &&
                           m_size == m_label->size() && m_font == m_label->font() &&
                           m_palette == m_label->palette().cacheKey() &&
-                          m_picture.devicePixelRatio() == devicePixelRatioF();
+                          m_picture.devicePixelRatio() == scale;
         if (!fits) {
             m_picture = m_label->grab();
             m_text = m_label->text();

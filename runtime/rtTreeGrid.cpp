@@ -862,20 +862,27 @@ int TTreeGrid::cellWidthNeeded(const QString& text, const QFontMetrics& metrics,
     return at.value() == 0 ? 0 : at.value() + indent;
 }
 
-void TTreeGrid::WidenColsToTextsOf(const QList<const TTreeGridNode*>& nodes,
-                                   const QSet<int>& kept) {
+void TTreeGrid::WidenColsToTextsOf(const QList<const TTreeGridNode*>& nodes, const QSet<int>& kept,
+                                   const QList<QBitArray>& fields) {
     const QFontMetrics metrics(font());
     keepWidthsFor(m_keptWidths, font(), metrics, m_html, m_vertLines);
     bool changed = false;
-    for (const TTreeGridNode* node : nodes) {
+    for (qsizetype n = 0; n < nodes.size(); ++n) {
+        const TTreeGridNode* node = nodes[n];
         if (!node)
             continue;
+        const QBitArray* written = n < fields.size() && !fields[n].isEmpty() ? &fields[n] : nullptr;
         int level = -1;
         for (const TTreeGridNode* p = node; p && p != m_root; p = p->NodeParent())
             ++level;
         for (int c = 0; c < m_columns.size(); ++c) {
             if (!m_columns[c].Visible || kept.contains(c))
                 continue;
+            if (written && c != m_structureCol) {
+                const int field = FieldOf(c);
+                if (field < 0 || field >= written->size() || !written->testBit(field))
+                    continue;
+            }
             const int need = cellWidthNeeded(node->NodeText(FieldOf(c)), metrics,
                                              c == m_structureCol ? structureTextLeft(level) : 0);
             if (need > m_columns[c].Width) {

@@ -5,6 +5,7 @@
 #include "rtColor.h"
 
 #include <QAbstractScrollArea>
+#include <QBitArray>
 #include <QFont>
 #include <QHash>
 #include <QSet>
@@ -211,7 +212,13 @@ public:
     // were last widened), so a large grid need not measure every row again. The columns in
     // kept are neither measured nor widened (a column the user sized, one that wraps its
     // lines): widened and put back, they would lay the grid out and repaint it twice.
-    void WidenColsToTextsOf(const QList<const TTreeGridNode*>& nodes, const QSet<int>& kept = {});
+    // A node's texts may be narrowed to those that are new: `fields`, when it holds an entry for
+    // the node (at the node's place in `nodes`), lists the fields written since the node was
+    // last measured, and its other cells are not measured again (an empty entry measures them
+    // all). The column that draws the tree is measured whatever the list, as its indent and
+    // caption are not the fields' own.
+    void WidenColsToTextsOf(const QList<const TTreeGridNode*>& nodes, const QSet<int>& kept = {},
+                            const QList<QBitArray>& fields = {});
     void MoveColumn(int from, int to);
     // Two columns change places (no OnColumnMoved: the owner asked for it).
     void ExchangeColumns(int a, int b);

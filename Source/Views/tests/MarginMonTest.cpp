@@ -106,6 +106,12 @@ protected:
         bod("00005", 1000, 60);
         bod("09988", 100, 87);
     }
+    // The same in the flat list, C1 of AE2: A1, whose rows the tests move.
+    TAccount* flatHoldingsInBothDollars() {
+        clientApp("IsDisplayGrpByAEMode", "N");
+        holdingsInBothDollars("AE2");
+        return accounts->GetAccount(QStringLiteral("A1"));
+    }
     // Individual alerts on the margin call: level 1 below 0, `level` (2 or 3) below -100.
     void alertOnMarginCall(int level, bool sound = false) {
         TMMAlertInfo info;
@@ -845,9 +851,7 @@ TEST_F(MarginMon, TheSumRowsFollowEachAccountsMoveToTheSumsByHand) {
 // what a view opened afresh shows, cell by cell, through moves of one figure, of a figure two
 // columns read, of a text beside the figures, of the currency shown and of a rate.
 TEST_F(MarginMon, AnUpdateWritesTheMovedCellsAndShowsWhatAFreshViewShows) {
-    clientApp("IsDisplayGrpByAEMode", "N");
-    holdingsInBothDollars("AE2");
-    TAccount* a1 = accounts->GetAccount(QStringLiteral("A1"));
+    TAccount* a1 = flatHoldingsInBothDollars();
     TMultiCurrencyData* total = a1->CurrencyList.Get(QStringLiteral("TOTAL"));
     ASSERT_TRUE(total);
     total->Attr997 = 50000;
@@ -890,6 +894,58 @@ TEST_F(MarginMon, AnUpdateWritesTheMovedCellsAndShowsWhatAFreshViewShows) {
         for (auto it = afresh.begin(); it != afresh.end(); ++it)
             EXPECT_EQ(shown.value(it.key()).join(u'|').toStdString(), it.value().join(u'|').toStdString())
                 << s.name << " " << it.key().toStdString();
+    }
+}
+
+// An update measures the texts it wrote, and only those: each column a step widens grows to
+// its new text before the grid draws it (one figure; a figure and a name of two updates before
+// one refresh; a longer name), and every column stays as wide as its widest text.
+TEST_F(MarginMon, AnUpdateWidensTheColumnsOfTheTextsItWrote) {
+    TAccount* a1 = flatHoldingsInBothDollars();
+    TMultiCurrencyData* total = a1->CurrencyList.Get(QStringLiteral("TOTAL"));
+    ASSERT_TRUE(total);
+    total->Attr997 = 5;
+    open();
+    rt::TTreeGrid* grid = view->MarginCallGrid;
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        std::vector<int> widened;  // the columns the step's texts widen
+    } steps[] = {
+        {"one figure", [&] { total->Attr997 = 12345678901234.0; }, {997}},
+        {"a figure and a name of two updates",
+         [&] {
+             total->Attr997 = 923456789012345.0;
+             view->OnAccountUpdate(a1);
+             a1->DisplayAcctName = QStringLiteral("Chan Tai Man Investment Holdings");
+         },
+         {997, 21}},
+        {"a longer name",
+         [&] { a1->DisplayAcctName = QStringLiteral("Chan Tai Man Investment Holdings Limited"); },
+         {21}},
+    };
+    for (const Step& s : steps) {
+        QMap<int, int> before;
+        for (int id : s.widened) {
+            ASSERT_GE(view->GridIndexOf(id), 0) << id;
+            before[id] = grid->GetColWidths(view->GridIndexOf(id));
+        }
+        s.act();
+        view->OnAccountUpdate(a1);
+        tickAll();
+        rt::Clock::advance(view->FRefreshInterval + 1);
+        for (int id : s.widened) {
+            // The step's text is wider than its column was, and the column follows it.
+            const int c = view->GridIndexOf(id);
+            ASSERT_GT(grid->ContentWidth(c), before[id])
+                << s.name << " " << id << ": " << cell(QStringLiteral("A1"), id).toStdString();
+            EXPECT_GE(grid->GetColWidths(c), grid->ContentWidth(c)) << s.name << " " << id;
+        }
+        for (int c = 0; c < grid->ColCount(); ++c)
+            if (grid->Column(c).Visible && grid->GetColWidths(c) > 0 &&
+                c != view->GridIndexOf(5021))
+                EXPECT_GE(grid->GetColWidths(c), grid->ContentWidth(c))
+                    << s.name << " column " << c;
     }
 }
 

@@ -1184,7 +1184,8 @@ void TKx2MarginMonFrm::finishFill() {
     ApplyAllAlertLevels();
 }
 
-void TKx2MarginMonFrm::fitColumns(const QList<const rt::TTreeGridNode*>* rows) {
+void TKx2MarginMonFrm::fitColumns(const QList<const rt::TTreeGridNode*>* rows,
+                                  const QList<QBitArray>& fields) {
     m_rowsToFit.clear();
     // The position cell wraps its lines in its own width.
     const int position = GridIndexOf(5021);
@@ -1200,10 +1201,11 @@ void TKx2MarginMonFrm::fitColumns(const QList<const rt::TTreeGridNode*>* rows) {
             MarginCallGrid->SetColWidths(c, qMax(width, MarginCallGrid->ContentWidth(c)));
     }
     if (rows) {
-        // Only the rows that changed are measured: a desk of thousands of accounts is not
-        // measured again on every update. The kept columns are left alone, so an update whose
-        // texts fit lays nothing out again and repaints only its own rows.
-        MarginCallGrid->WidenColsToTextsOf(*rows, kept);
+        // Only the rows that changed are measured, each for the texts it wrote: a desk of
+        // thousands of accounts is not measured again on every update. The kept columns are
+        // left alone, so an update whose texts fit lays nothing out again and repaints only
+        // its own rows.
+        MarginCallGrid->WidenColsToTextsOf(*rows, kept, fields);
     }
     // A column the user sized stays his: its entry keeps the width the view gave it.
     QHash<int, int> fitted;
@@ -1228,10 +1230,13 @@ bool TKx2MarginMonFrm::EndGridUpdate() {
     // paint that cut them.
     if (FColumnsWidened && !m_rowsToFit.isEmpty()) {
         QList<const rt::TTreeGridNode*> rows;
-        for (const QString& key : std::as_const(m_rowsToFit))
-            if (const TMMNode* row = FNodes.value(key))
+        QList<QBitArray> fields;
+        for (auto due = m_rowsToFit.cbegin(); due != m_rowsToFit.cend(); ++due)
+            if (const TMMNode* row = FNodes.value(due.key())) {
                 rows << row;
-        fitColumns(&rows);
+                fields << due.value();
+            }
+        fitColumns(&rows, fields);
     }
     while (MarginCallGrid->UpdateCount() > 1)
         MarginCallGrid->EndUpdate();
@@ -2469,7 +2474,9 @@ bool TKx2MarginMonFrm::refreshRowCells(TAccount* account, TMMNode* row, int kind
     if (!row->Inputs)
         row->Inputs = std::make_unique<TMMNode::TCellInputs>();
     *row->Inputs = now;
-    bool changed = row->Cells.size() != FGridColumns.size();
+    const bool resized = row->Cells.size() != FGridColumns.size();
+    bool changed = resized;
+    QBitArray written(FColumnsWidened ? FGridColumns.size() : 0);
     row->Cells.resize(FGridColumns.size());
     for (int i = 0; i < FGridColumns.size(); ++i) {
         const int id = FGridColumns[i].Id;
@@ -2481,12 +2488,23 @@ bool TKx2MarginMonFrm::refreshRowCells(TAccount* account, TMMNode* row, int kind
         if (text != row->Cells[i]) {
             row->Cells[i] = std::move(text);
             changed = true;
+            if (FColumnsWidened)
+                written.setBit(i);
         }
     }
     if (changed) {
         m_rowsToRepaint.insert(row->Key);
-        if (FColumnsWidened)
-            m_rowsToFit.insert(row->Key);
+        if (FColumnsWidened) {
+            // A row laid out anew is measured whole (an empty list); else its written fields
+            // join those not measured yet.
+            auto due = m_rowsToFit.find(row->Key);
+            if (resized)
+                m_rowsToFit.insert(row->Key, QBitArray());
+            else if (due == m_rowsToFit.end())
+                m_rowsToFit.insert(row->Key, written);
+            else if (!due->isEmpty())
+                *due = due->size() == written.size() ? (*due | written) : QBitArray();
+        }
     }
     if (IsColumnShown(5021) && FAutoRowHeight) {
         const QString text = row->Cells.value(GridIndexOf(5021)).trimmed();

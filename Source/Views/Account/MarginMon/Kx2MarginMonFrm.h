@@ -15,6 +15,7 @@
 
 #include "rtTreeGrid.h"
 
+#include <QBitArray>
 #include <QHash>
 #include <QSet>
 #include <QPointer>
@@ -521,16 +522,19 @@ private:
     bool m_prototype = true, m_closing = false;
     bool FPortfolioUpdates = false, FSubscribed = false, FColumnsWidened = false;
     QHash<int, int> m_fittedWidths;  // the width the view last gave each column
-    // Rows written since the columns were last fitted (their keys): the columns follow them
-    // before the grid paints them.
-    QSet<QString> m_rowsToFit;
+    // Rows written since the columns were last fitted (their keys), each with the fields whose
+    // texts it wrote (none listed: every field): the columns follow those texts before the
+    // grid paints them. An update at rest moves a few figures of a row; its other texts were
+    // measured when they came.
+    QHash<QString, QBitArray> m_rowsToFit;
     // Rows whose drawn texts or alert level changed in the open update (their keys), and
     // whether anything else was opened for, which repaints the whole grid.
     QSet<QString> m_rowsToRepaint;
     bool m_wholeGridDue = true;
     // Widens each column the view sizes (the user's own and the position cell's are kept) to
     // the rows given, or to every row.
-    void fitColumns(const QList<const rt::TTreeGridNode*>* rows);
+    void fitColumns(const QList<const rt::TTreeGridNode*>* rows,
+                    const QList<QBitArray>& fields = {});
     QStringList m_statusHistory;
     // What the fill last said, shown again once the links are back.
     QString m_status;

@@ -31,6 +31,7 @@ XDESK_DIR=""
 XDESK_BIN=""
 XDESK_PID=""
 XDESK_XVFB=""
+XDESK_WATCHING=""
 XDESK_TIMEOUT="${XDESK_TIMEOUT:-60}"
 XDESK_STATUS=""
 PEER_PID=""
@@ -245,8 +246,50 @@ xdesk_agree() {
 }
 
 # Starts kx2 in the run folder on the display (again, for a relogin) and logs in.
+# Starts Xvfb on a free display and waits until the display answers. An X server starting or
+# stopping beside ours on the same machine can take its display away before the program has
+# connected (the server is then gone, or its socket); the server is started again then, on
+# another display, up to three times.
+xdesk_xvfb() {
+    local display_file="$XDESK_DIR/display" try end
+    for try in 1 2 3; do
+        if [[ -n "$XDESK_XVFB" ]]; then
+            kill "$XDESK_XVFB" 2>/dev/null || true
+            wait "$XDESK_XVFB" 2>/dev/null || true
+        fi
+        rm -f "$display_file"
+        Xvfb -displayfd 8 -screen 0 1920x1080x24 -nolisten tcp 8>"$display_file" >/dev/null 2>&1 &
+        XDESK_XVFB=$!
+        end=$((SECONDS + 20))
+        until [[ -s "$display_file" ]] || ! kill -0 "$XDESK_XVFB" 2>/dev/null; do
+            ((SECONDS < end)) || break
+            sleep 0.05
+        done
+        if [[ -s "$display_file" ]]; then
+            export DISPLAY=":$(tr -d '[:space:]' <"$display_file")"
+            if xdesk_display_answers; then
+                if [[ -z "$XDESK_WATCHING" ]]; then
+                    xdesk_watch
+                    XDESK_WATCHING=1
+                else
+                    echo "$XDESK_XVFB" >>"$XDESK_DIR/pids"
+                fi
+                return 0
+            fi
+        fi
+        xdesk_log "Xvfb did not start or its display does not answer (try $try)"
+    done
+    return 1
+}
+
+xdesk_display_answers() {
+    kill -0 "$XDESK_XVFB" 2>/dev/null && xdotool getdisplaygeometry >/dev/null 2>&1
+}
+
 xdesk_start() {
     rm -f "$XDESK_DIR/probe.txt"
+    # The program connects at once: its display must answer now.
+    xdesk_display_answers || xdesk_xvfb || return 1
     # shellcheck disable=SC2086
     (cd "$XDESK_DIR" && exec ${XDESK_PROGRAM:-} "$XDESK_BIN/kx2") >>"$XDESK_DIR/kx2.out" 2>&1 &
     XDESK_PID=$!
@@ -279,16 +322,7 @@ xdesk_begin() {
     # A fixed start of the market: the same seed then gives the same day.
     sed -i "s/^start .*/start       ${XDESK_MARKET_START:-10:30:00}/" "$XDESK_DIR/market.txt"
 
-    display_file="$XDESK_DIR/display"
-    Xvfb -displayfd 8 -screen 0 1920x1080x24 -nolisten tcp 8>"$display_file" >/dev/null 2>&1 &
-    XDESK_XVFB=$!
-    local end=$((SECONDS + 20))
-    until [[ -s "$display_file" ]]; do
-        ((SECONDS < end)) || { xdesk_log "Xvfb did not start"; return 1; }
-        sleep 0.05
-    done
-    export DISPLAY=":$(tr -d '[:space:]' <"$display_file")"
-    xdesk_watch
+    xdesk_xvfb || return 1
 
     kx2_demo_env "$XDESK_DIR"
     kx2_demo_clock "$XDESK_DIR"

@@ -1,6 +1,9 @@
 #include "rtSocket.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QMetaObject>
+#include <QThread>
 #include <QtGlobal>
 
 #include <arpa/inet.h>
@@ -10,6 +13,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -167,6 +171,97 @@ int winSockErrorCode(int e) {
 // ---------------------------------------------------------------------------------------
 // TCustomWinSocket
 
+// The GUI thread's connections wait in one epoll set, which its event loop watches through
+// one notifier: a wake of the loop (the message bar's step, many a second) then walks a few
+// descriptors instead of every connection's. A socket joins on attach and leaves before its
+// descriptor is closed, so no closed or reused descriptor stays in the set; an event for a
+// socket that left in the meantime (a handler closing another one) finds no entry.
+class TSocketWatch : public QObject {
+public:
+    // The GUI thread's watch while its application object lives; null elsewhere.
+    static TSocketWatch* forThisThread() {
+        static QPointer<TSocketWatch> watch;
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() != app->thread())
+            return nullptr;
+        if (!watch) {
+            auto* made = new TSocketWatch(app);
+            if (made->m_ep < 0) {
+                delete made;
+                return nullptr;
+            }
+            watch = made;
+        }
+        return watch;
+    }
+    ~TSocketWatch() override {
+        m_notifier.reset();
+        if (m_ep >= 0)
+            ::close(m_ep);
+        // The sockets still open stand on their own from now.
+        for (TCustomWinSocket* s : std::as_const(m_entries))
+            s->m_watchId = 0;
+    }
+    quint64 join(TCustomWinSocket* socket) {
+        const quint64 id = ++m_last;
+        m_entries.insert(id, socket);
+        return id;
+    }
+    // Sets what the socket waits for; a socket waiting for nothing is out of the set, as a
+    // hung-up descriptor would otherwise be told again and again.
+    void change(quint64 id, int fd, bool wasIn, bool read, bool write) {
+        epoll_event ev{};
+        ev.events = (read ? EPOLLIN : 0u) | (write ? EPOLLOUT : 0u);
+        ev.data.u64 = id;
+        const bool in = read || write;
+        if (in && !wasIn)
+            epoll_ctl(m_ep, EPOLL_CTL_ADD, fd, &ev);
+        else if (in)
+            epoll_ctl(m_ep, EPOLL_CTL_MOD, fd, &ev);
+        else if (wasIn)
+            epoll_ctl(m_ep, EPOLL_CTL_DEL, fd, &ev);
+    }
+    void leave(quint64 id, int fd, bool wasIn) {
+        if (wasIn) {
+            epoll_event ev{};
+            epoll_ctl(m_ep, EPOLL_CTL_DEL, fd, &ev);
+        }
+        m_entries.remove(id);
+    }
+
+private:
+    explicit TSocketWatch(QObject* parent) : QObject(parent) {
+        m_ep = epoll_create1(EPOLL_CLOEXEC);
+        if (m_ep < 0)
+            return;
+        m_notifier = std::make_unique<QSocketNotifier>(m_ep, QSocketNotifier::Read);
+        connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { dispatch(); });
+    }
+    // As the sockets' own notifiers told them: a read readiness (or a hang-up or error, which
+    // a read then finds) to a socket waiting to read, a write readiness to one waiting to
+    // write. Each socket is looked up again before each call, as a handler may close others.
+    void dispatch() {
+        epoll_event events[64];
+        const int n = epoll_wait(m_ep, events, 64, 0);
+        for (int i = 0; i < n; ++i) {
+            const quint64 id = events[i].data.u64;
+            const quint32 what = events[i].events;
+            const bool broken = what & (EPOLLERR | EPOLLHUP);
+            TCustomWinSocket* s = m_entries.value(id);
+            if (s && s->m_readOn && (what & EPOLLIN || broken))
+                s->onReadable();
+            s = m_entries.value(id);
+            if (s && s->m_writeOn && (what & EPOLLOUT || broken))
+                s->onWritable();
+        }
+    }
+
+    int m_ep = -1;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    QHash<quint64, TCustomWinSocket*> m_entries;
+    quint64 m_last = 0;
+};
+
 TCustomWinSocket::TCustomWinSocket(QObject* parent) : QObject(parent) {}
 
 TCustomWinSocket::~TCustomWinSocket() {
@@ -182,13 +277,16 @@ void TCustomWinSocket::attach(int fd, bool connecting) {
     m_connecting = connecting;
     m_connected = !connecting;
     m_closing = false;
-    m_readNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    m_writeNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
-    connect(m_readNotifier.get(), &QSocketNotifier::activated, this, [this] { onReadable(); });
-    connect(m_writeNotifier.get(), &QSocketNotifier::activated, this, [this] { onWritable(); });
+    if (TSocketWatch* watch = TSocketWatch::forThisThread()) {
+        m_watchId = watch->join(this);
+    } else {
+        m_readNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        m_writeNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
+        connect(m_readNotifier.get(), &QSocketNotifier::activated, this, [this] { onReadable(); });
+        connect(m_writeNotifier.get(), &QSocketNotifier::activated, this, [this] { onWritable(); });
+    }
     // While connecting only the write readiness matters: it tells the outcome.
-    m_readNotifier->setEnabled(!connecting);
-    m_writeNotifier->setEnabled(connecting);
+    setNotify(!connecting, connecting);
     if (m_connected)
         cacheAddresses();
 }
@@ -204,8 +302,24 @@ void TCustomWinSocket::cacheAddresses() {
 }
 
 void TCustomWinSocket::setWriteNotify(bool on) {
-    if (m_writeNotifier)
-        m_writeNotifier->setEnabled(on);
+    setNotify(m_readOn, on);
+}
+
+void TCustomWinSocket::setNotify(bool read, bool write) {
+    if (m_fd < 0)
+        return;
+    if (m_watchId) {
+        if (read != m_readOn || write != m_writeOn)
+            if (TSocketWatch* watch = TSocketWatch::forThisThread())
+                watch->change(m_watchId, m_fd, m_readOn || m_writeOn, read, write);
+    } else {
+        if (m_readNotifier)
+            m_readNotifier->setEnabled(read);
+        if (m_writeNotifier)
+            m_writeNotifier->setEnabled(write);
+    }
+    m_readOn = read;
+    m_writeOn = write;
 }
 
 bool TCustomWinSocket::reportError(TErrorEvent kind, int& code) {
@@ -277,6 +391,12 @@ void TCustomWinSocket::Close() {
 void TCustomWinSocket::closeQuietly() {
     m_readNotifier.reset();
     m_writeNotifier.reset();
+    if (m_watchId) {
+        if (TSocketWatch* watch = TSocketWatch::forThisThread())
+            watch->leave(m_watchId, m_fd, m_readOn || m_writeOn);
+        m_watchId = 0;
+    }
+    m_readOn = m_writeOn = false;
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
@@ -321,10 +441,7 @@ void TCustomWinSocket::onReadable() {
 }
 
 void TCustomWinSocket::peerClosed() {
-    if (m_readNotifier)
-        m_readNotifier->setEnabled(false);
-    if (m_writeNotifier)
-        m_writeNotifier->setEnabled(false);
+    setNotify(false, false);
     Close();
 }
 
@@ -358,8 +475,7 @@ void TCustomWinSocket::establish() {
     }
     m_connected = true;
     cacheAddresses();
-    m_writeNotifier->setEnabled(false);
-    m_readNotifier->setEnabled(true);
+    setNotify(true, false);
     if (eventSink)
         eventSink(this, seConnect);
     // The socket is writable now; let queued output start.

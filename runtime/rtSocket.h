@@ -14,7 +14,7 @@
 
 namespace rt {
 
-// Our socket components: non-blocking POSIX TCP sockets driven by QSocketNotifier, shaped
+// Our socket components: non-blocking POSIX TCP sockets driven by the event loop, shaped
 // like the asynchronous socket components the line protocol was first written on. A send
 // may take part of the bytes or report that it would block; the write event tells when
 // there is room again. Errors reach the owner as an error event with a Windows socket
@@ -130,6 +130,10 @@ private:
     void closeQuietly();
     void cacheAddresses();
     void setWriteNotify(bool on);
+    // Which readiness the loop tells the socket of: through the GUI thread's one epoll set
+    // (`m_watchId`, 0 when not in it) or through a notifier of the socket's own elsewhere.
+    void setNotify(bool read, bool write);
+    friend class TSocketWatch;
 
     int m_fd = -1;
     // Counts the descriptors attached, so a handler's reconnect is told from the old link.
@@ -139,6 +143,8 @@ private:
     bool m_closing = false;
     std::unique_ptr<QSocketNotifier> m_readNotifier;
     std::unique_ptr<QSocketNotifier> m_writeNotifier;
+    quint64 m_watchId = 0;
+    bool m_readOn = false, m_writeOn = false;
     QString m_localAddress, m_remoteAddress;
     int m_localPort = 0, m_remotePort = 0;
 };

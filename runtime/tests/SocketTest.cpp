@@ -201,3 +201,47 @@ TEST(SocketListen, PortInUseRaises) {
         EXPECT_TRUE(e.message().contains("(10048)")) << e.message().toStdString();
     }
 }
+
+// Several links ready in one wake of the loop: a read handler that closes another ready link
+// and opens a new one (which takes the closed one's descriptor) leaves the closed link
+// untold and the new one told of its own bytes.
+TEST_F(Loopback, AHandlerClosingAnotherReadyLinkLeavesItUntoldAndItsSuccessorTold) {
+    connectClient();
+    TCustomWinSocket* first = accepted;
+    TClientSocket other, successor;
+    int otherReads = 0;
+    QByteArray successorGot;
+    other.setHost("127.0.0.1");
+    other.setPort(server.LocalPort());
+    other.OnRead = [&](QObject*, TCustomWinSocket*) { ++otherReads; };
+    successor.setHost("127.0.0.1");
+    successor.setPort(server.LocalPort());
+    successor.OnRead = [&](QObject*, TCustomWinSocket* s) {
+        char buf[64];
+        const int n = s->ReceiveBuf(buf, sizeof buf);
+        if (n > 0)
+            successorGot.append(buf, n);
+    };
+    other.Open();
+    ASSERT_TRUE(kx2test::waitUntil([&] { return other.Socket()->Connected() && accepted != first; }));
+    TCustomWinSocket* second = accepted;
+    const int otherFd = other.Socket()->SocketHandle();
+    client.OnRead = [&](QObject*, TCustomWinSocket* s) {
+        char buf[64];
+        s->ReceiveBuf(buf, sizeof buf);
+        if (other.Active()) {
+            other.Close();
+            successor.Open();
+        }
+    };
+    // Both links' bytes are there before the loop next looks.
+    ASSERT_EQ(second->SendText("b"), 1);
+    ASSERT_EQ(first->SendText("a"), 1);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return !other.Active(); }));
+    const int readsAtClose = otherReads;
+    ASSERT_TRUE(kx2test::waitUntil([&] { return successor.Socket()->Connected() && accepted != second; }));
+    EXPECT_EQ(successor.Socket()->SocketHandle(), otherFd);
+    ASSERT_EQ(accepted->SendText("c|"), 2);
+    ASSERT_TRUE(kx2test::waitUntil([&] { return successorGot == "c|"; }));
+    EXPECT_EQ(otherReads, readsAtClose);
+}

@@ -684,19 +684,30 @@ TEST_F(MarginMon, ARateMoveRewritesTheAccountsHoldingItsCurrencyWithTheirFigures
 TEST_F(MarginMon, TellsOfOneTurnAreWrittenOnceWithTheLastFiguresAndEveryMarginCallListed) {
     clientApp("MarginMonColumn", "Account,Cash_Balance,Margin_Call");
     TAccount* a1 = account("A1", 100);
+    TAccount* a2 = account("A2", 50);
     open();
     ASSERT_EQ(cell(QStringLiteral("A1"), 156), "100");
+    ASSERT_EQ(cell(QStringLiteral("ALLTOTAL"), 156), "150");
     const int lines = view->AlertLines().size();
     for (const double call : {-10.0, -20.0, -30.0}) {
         a1->CashBalance = 100 + call;
         a1->MarginCall = call;
         accounts->AccountStatusUpdate(a1);
     }
+    a2->CashBalance = 95;
+    accounts->AccountStatusUpdate(a2);
     EXPECT_EQ(cell(QStringLiteral("A1"), 156), "100");  // nothing is drawn inside the turn
+    // The turn's accounts are written, then summed once, whenever the rule lets it draw.
+    rt::Clock::advance(view->FRefreshInterval + 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(cell(QStringLiteral("A1"), 156), "70");
     EXPECT_EQ(cell(QStringLiteral("A1"), 996), "-30");
-    const QStringList added = view->AlertLines().mid(0, view->AlertLines().size() - lines);
+    EXPECT_EQ(cell(QStringLiteral("A2"), 156), "95");
+    EXPECT_EQ(cell(QStringLiteral("ALLTOTAL"), 156), "165");  // 70 + 95
+    QStringList added;
+    for (const QString& line : view->AlertLines().mid(0, view->AlertLines().size() - lines))
+        if (line.contains(QStringLiteral("A1")))
+            added << line;
     ASSERT_EQ(added.size(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(

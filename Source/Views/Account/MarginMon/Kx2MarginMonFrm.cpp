@@ -867,16 +867,7 @@ void TKx2MarginMonFrm::addListeners() {
                     OnAccountUpdate(a);
                 }
             }
-            if (!std::exchange(m_sumsDue, false) || m_closing)
-                return;
-            try {
-                updateSumRows(std::exchange(m_groupsDue, {}));
-            } catch (const std::exception& e) {
-                zubLogMsg(QStringLiteral("MarginMon update account failed:") +
-                              QString::fromUtf8(e.what()),
-                          FTreeView ? zubLogError : zubLogInfo);
-                FRefreshPending = true;
-            }
+            sumDeferred();
         }));
     if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
         m_handles.push_back(hub->ListenChannel(
@@ -1434,11 +1425,35 @@ void TKx2MarginMonFrm::tellAtTurnEnd(TAccount* account) {
                 m_toldIds.clear();
                 const QStringList told = std::exchange(m_toldThisTurn, {});
                 TAccountModel* model = TAccountModel::GetInstance();
-                for (const QString& id : told)
-                    if (TAccount* a = model && !m_closing ? model->Accounts.Get(id) : nullptr)
-                        OnAccountUpdate(a);
+                {
+                    // The group and total rows are summed once for the turn's accounts, as
+                    // after a rate's move: each account's update would sum them again.
+                    const bool outer = !std::exchange(m_sumsDeferred, true);
+                    const auto undefer = qScopeGuard([this, outer] {
+                        if (outer)
+                            m_sumsDeferred = false;
+                    });
+                    for (const QString& id : told)
+                        if (TAccount* a = model && !m_closing ? model->Accounts.Get(id) : nullptr)
+                            OnAccountUpdate(a);
+                    if (!outer)
+                        return;
+                }
+                sumDeferred();
             },
             Qt::QueuedConnection);
+}
+
+void TKx2MarginMonFrm::sumDeferred() {
+    if (!std::exchange(m_sumsDue, false) || m_closing)
+        return;
+    try {
+        updateSumRows(std::exchange(m_groupsDue, {}));
+    } catch (const std::exception& e) {
+        zubLogMsg(QStringLiteral("MarginMon update account failed:") + QString::fromUtf8(e.what()),
+                  FTreeView ? zubLogError : zubLogInfo);
+        FRefreshPending = true;
+    }
 }
 
 void TKx2MarginMonFrm::writeAlertLine(TAccount* account) {

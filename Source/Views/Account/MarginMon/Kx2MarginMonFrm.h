@@ -425,11 +425,13 @@ private:
     // The rows that sum over accounts (the named groups' rows and the total row), then the
     // repaint rule: after an account's update, or once after a run of them (see m_sumsDeferred).
     void updateSumRows(const QStringList& groups);
-    // While a rate change runs the account handler over the accounts it moves, the sums and
-    // the repaint wait for the end of the run: each would walk every account again per account.
+    // While a rate change or a turn's tells run the account handler over the accounts they
+    // move, the sums and the repaint wait for the end of the run (`sumDeferred`): each would
+    // walk every account again per account.
     bool m_sumsDeferred = false;
     bool m_sumsDue = false;
     QStringList m_groupsDue;
+    void sumDeferred();
     // Every write of a row (a cell's text, a height, a row made or taken away, a row's
     // records): an update that leaves the count where it was changed nothing shown.
     quint64 m_rowWrites = 0;

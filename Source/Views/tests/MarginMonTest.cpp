@@ -128,6 +128,12 @@ protected:
         view->ApplyAlertSettings(info);
     }
 
+    // A rate comes: the accounts it moves are written with the turn's other tells.
+    static void setRate(const char* code, double rate) {
+        TCurrencyProcessor::GetInstance().SetRate(QString::fromLatin1(code), rate);
+        QCoreApplication::processEvents();
+    }
+
     QTemporaryDir folder;
     std::unique_ptr<TKx2MarginMonFrm> view;
     QStringList dialogs, sounds;
@@ -484,7 +490,7 @@ TEST_F(MarginMon, FlatMultiCurrencyRowsAndCurrencyFilter) {
 // three (205,240), the top row the same with nothing in yen.
 TEST_F(MarginMon, TheTopRowIsTheSumOfItsCurrencyRowsAtTheRate) {
     TCurrencyProcessor::GetInstance().AddCurrencies({"CNY"});
-    TCurrencyProcessor::GetInstance().SetRate("CNY", 1.08);
+    setRate("CNY", 1.08);
     TUserConfigMgr::GetInstance().SetMultiCurrencyList(QStringLiteral("HKD,USD,JPY,CNY"));
     clientApp("MarginMonColumn", "Account,Currency,Cash_Balance,Market_Value");
     TAccount* a1 = account("A1", 100);
@@ -520,7 +526,7 @@ TEST_F(MarginMon, TheTopRowIsTheSumOfItsCurrencyRowsAtTheRate) {
 // whether the twin was known when the monitor opened or came after, in either view.
 TEST_F(MarginMon, ATwinAccountNamedLikeACurrencyRowKeepsItsOwnRow) {
     TCurrencyProcessor::GetInstance().AddCurrencies({"CNY"});
-    TCurrencyProcessor::GetInstance().SetRate("CNY", 1.08);
+    setRate("CNY", 1.08);
     TUserConfigMgr::GetInstance().SetMultiCurrencyList(QStringLiteral("HKD,USD,JPY,CNY"));
     clientApp("MarginMonColumn", "Account,AE,Currency,Cash_Balance");
     accounts->Accounts.Remove(QStringLiteral("A2"));
@@ -567,11 +573,11 @@ TEST_F(MarginMon, ARateChangeLeavesGroupsAndTheTotalAtTheNewRate) {
     holdingsInBothDollars("AE2");
     for (const char* tree : {"N", "Y"}) {
         clientApp("IsDisplayGrpByAEMode", tree);
-        TCurrencyProcessor::GetInstance().SetRate("USD", 7.8);
+        setRate("USD", 7.8);
         open();
         // 1,000 x 61 in HKD and 100 x 88 in US dollars at 7.8, then at 8.
         EXPECT_EQ(cell(QStringLiteral("ALLTOTAL"), 998), "129,640") << tree;
-        TCurrencyProcessor::GetInstance().SetRate("USD", 8);
+        setRate("USD", 8);
         EXPECT_EQ(cell(QStringLiteral("ALLTOTAL"), 998), "131,400") << tree;
         if (view->FTreeView)
             EXPECT_EQ(cell(QStringLiteral("GroupNode_DEALER"), 998), "131,400");
@@ -605,7 +611,7 @@ TEST_F(MarginMon, ARateChangeRedrawsOnlyTheRowsWhoseFiguresMoved) {
     for (const Step& s : steps) {
         rt::Clock::advance(1500);  // the last repaint is old: this one is drawn at once
         const auto painted = kx2test::paintedBy(grid->viewport(), [&] {
-            TCurrencyProcessor::GetInstance().SetRate(QString::fromLatin1(s.currency), s.rate);
+            setRate(s.currency, s.rate);
         });
         ASSERT_TRUE(painted) << s.currency;
         EXPECT_FALSE(grid->InUpdate()) << s.currency;
@@ -633,7 +639,7 @@ TEST_F(MarginMon, ARateMoveRewritesTheAccountsHoldingItsCurrencyWithTheirFigures
     clientApp("IsDisplayGrpByAEMode", "N");
     for (const bool multi : {false, true}) {
         SCOPED_TRACE(multi);
-        TCurrencyProcessor::GetInstance().SetRate("USD", 7.8);
+        setRate("USD", 7.8);
         TUserConfigMgr::GetInstance().SetMultiCurrencyList(multi ? QStringLiteral("HKD,USD,JPY")
                                                                  : QString());
         accounts->Accounts.Remove(QStringLiteral("A2"));
@@ -660,7 +666,7 @@ TEST_F(MarginMon, ARateMoveRewritesTheAccountsHoldingItsCurrencyWithTheirFigures
         if (multi)
             EXPECT_EQ(cell(QStringLiteral("B1"), 156), "178");
         c1->CashBalance = 200;
-        TCurrencyProcessor::GetInstance().SetRate("USD", 8);
+        setRate("USD", 8);
         EXPECT_EQ(cell(QStringLiteral("A1"), 998), "131,400");
         if (multi) {
             EXPECT_EQ(cell(QStringLiteral("A1_USD"), 998), "8,800");
@@ -672,7 +678,7 @@ TEST_F(MarginMon, ARateMoveRewritesTheAccountsHoldingItsCurrencyWithTheirFigures
             continue;
         view->cbEqualto->setCurrentIndex(view->cbEqualto->findText(QStringLiteral("USD")));
         tickAll();
-        TCurrencyProcessor::GetInstance().SetRate("USD", 10);
+        setRate("USD", 10);
         EXPECT_EQ(cell(QStringLiteral("C1"), 156), "20");
         EXPECT_EQ(cell(QStringLiteral("A1"), 998), "14,900");
     }
@@ -803,7 +809,7 @@ TEST_F(MarginMon, TheSumRowsFollowEachAccountsMoveToTheSumsByHand) {
     for (const char* tree : {"N", "Y"}) {
         SCOPED_TRACE(tree);
         clientApp("IsDisplayGrpByAEMode", tree);
-        TCurrencyProcessor::GetInstance().SetRate("USD", 7.8);
+        setRate("USD", 7.8);
         accounts->Accounts.Remove(QStringLiteral("A3"));
         accounts->Accounts.Remove(QStringLiteral("A4"));
         account("A1", 100.10);
@@ -833,7 +839,7 @@ TEST_F(MarginMon, TheSumRowsFollowEachAccountsMoveToTheSumsByHand) {
              "1,400.4", "129,640", "-80", "5,000", "1,350.35"},
             {"an account goes", [&] { tell("A4", 0, -5); }, "400.4", "129,640", "-75", "5,000",
              "350.35"},
-            {"a currency move", [] { TCurrencyProcessor::GetInstance().SetRate("USD", 8); },
+            {"a currency move", [] { setRate("USD", 8); },
              "400.4", "131,400", "-75", "5,000", "350.35"},
             {"below a cent each, a cent together",
              [&] {
@@ -886,7 +892,7 @@ TEST_F(MarginMon, AnUpdateWritesTheMovedCellsAndShowsWhatAFreshViewShows) {
         {"the currency shown",
          [&] { view->cbEqualto->setCurrentIndex(view->cbEqualto->findText(QStringLiteral("USD"))); },
          998},
-        {"a rate", [] { TCurrencyProcessor::GetInstance().SetRate("USD", 8); }, 998},
+        {"a rate", [] { setRate("USD", 8); }, 998},
     };
     for (const Step& s : steps) {
         const QString before = cell(QStringLiteral("A1"), s.column);

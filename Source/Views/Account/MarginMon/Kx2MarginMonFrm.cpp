@@ -848,26 +848,24 @@ void TKx2MarginMonFrm::addListeners() {
             TAccountModel* m = TAccountModel::GetInstance();
             if (!record || !m || m_closing)
                 return;
-            {
-                m_sumsDeferred = true;
-                const auto undefer = qScopeGuard([this] { m_sumsDeferred = false; });
-                // The accounts are picked first: each update may move its account in the
-                // list's order, and a walk by place would miss one and visit another twice.
-                const bool everyAccount = rateReadByEveryRow(record->Code);
-                QList<std::pair<TAccount*, bool>> moved;
-                for (int i = 0; i < FAccounts.Count(); ++i) {
-                    TAccount* a = FAccounts.At(i);
-                    const bool ownRecord = a->CurrencyList.Get(record->Code) != nullptr;
-                    if (everyAccount || ownRecord || holdsIn(a, record->Code))
-                        moved.append({a, ownRecord});
-                }
-                for (const auto& [a, ownRecord] : moved) {
-                    if (ownRecord)
-                        m->UpdateAccountTotalInfo(a->AccountID);
-                    OnAccountUpdate(a);
-                }
+            // The accounts are picked first: each total's update tells of its account, and a
+            // walk by place would miss one and visit another twice.
+            const bool everyAccount = rateReadByEveryRow(record->Code);
+            QList<std::pair<TAccount*, bool>> moved;
+            for (int i = 0; i < FAccounts.Count(); ++i) {
+                TAccount* a = FAccounts.At(i);
+                const bool ownRecord = a->CurrencyList.Get(record->Code) != nullptr;
+                if (everyAccount || ownRecord || holdsIn(a, record->Code))
+                    moved.append({a, ownRecord});
             }
-            sumDeferred();
+            // Written with the turn's other tells: the account data's own answer to the rate
+            // (its totals in the base currency) and the portfolios' come in the same turn, and
+            // each account is written once, with all of them.
+            for (const auto& [a, ownRecord] : moved) {
+                if (ownRecord)
+                    m->UpdateAccountTotalInfo(a->AccountID);
+                tellAtTurnEnd(a);
+            }
         }));
     if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
         m_handles.push_back(hub->ListenChannel(

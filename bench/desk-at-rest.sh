@@ -2,7 +2,9 @@
 # bench/desk-at-rest.sh NAME PORTPREFIX DISPLAY LAYOUT(closed|floating) CORE
 # (KX2_BENCH_BIN names another build's bin/; the menu clicks are at 1920 x 1080.)
 # Runs the demo desk at rate 0 on its own Xvfb, its servers on ports PORTPREFIXnn, and prints
-# kx2's processor time over 60 s (utime+stime from /proc), from 25 s after the opening settled.
+# kx2's processor time over 60 s (utime+stime from /proc, counted by the kernel's tick), from 25 s
+# after the opening settled, and beside it the time its threads ran by the scheduler's own clock
+# (/proc/PID/task/*/schedstat), which the tick's counting does not scatter.
 set -u
 NAME=$1; PP=$2; DISP=$3; LAYOUT=$4; CORE=$5
 REPO="$(cd "$(dirname "$0")/.." && pwd)"
@@ -53,10 +55,12 @@ fi
 sleep 25
 import -window root -display :$DISP shot.png 2>/dev/null
 read -r -a s0 < /proc/$KPID/stat
+ns0=$(cat /proc/$KPID/task/*/schedstat | awk '{s+=$1} END {print s}')
 L0=$(cut -d' ' -f1 /proc/loadavg)
 sleep 60
 read -r -a s1 < /proc/$KPID/stat
+ns1=$(cat /proc/$KPID/task/*/schedstat | awk '{s+=$1} END {print s}')
 L1=$(cut -d' ' -f1 /proc/loadavg)
 HZ=$(getconf CLK_TCK)
 t=$(( (${s1[13]} + ${s1[14]}) - (${s0[13]} + ${s0[14]}) ))
-echo "$NAME $LAYOUT: $(echo "scale=3; $t * 100 / $HZ / 60" | bc) % of a core (ticks $t, load $L0-$L1)"
+echo "$NAME $LAYOUT: $(echo "scale=3; $t * 100 / $HZ / 60" | bc) % of a core (ticks $t, load $L0-$L1; ran $(echo "scale=3; ($ns1 - $ns0) / 600000000" | bc) %)"

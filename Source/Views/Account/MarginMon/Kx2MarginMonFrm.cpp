@@ -859,8 +859,8 @@ void TKx2MarginMonFrm::addListeners() {
                     moved.append({a, ownRecord});
             }
             // Written with the turn's other tells: the account data's own answer to the rate
-            // (its totals in the base currency) and the portfolios' come in the same turn, and
-            // each account is written once, with all of them.
+            // (its totals in the base currency) comes in the same turn, and each account is
+            // written once, with both.
             for (const auto& [a, ownRecord] : moved) {
                 if (ownRecord)
                     m->UpdateAccountTotalInfo(a->AccountID);

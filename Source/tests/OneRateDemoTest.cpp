@@ -203,9 +203,10 @@ TEST_P(OneRateDay, EveryConvertingViewShowsTheStartOfDayAtTheRateNow) {
                     << "the program's dollar stays at " << rateOf("USD");
                 const double group = hkd + usd * rate;
                 const auto byHand = [&](const Shown& v) { return v.total ? group + yen : group; };
+                // A view not drawn yet (no number) does not agree.
                 const auto agree = [&] {
                     for (const Shown& v : views)
-                        if (std::fabs(v.start() - byHand(v)) >= 0.005)
+                        if (!(std::fabs(v.start() - byHand(v)) < 0.005))
                             return false;
                     return true;
                 };

@@ -860,12 +860,15 @@ void TKx2MarginMonFrm::addListeners() {
             }
             // Written with the turn's other tells: the account data's own answer to the rate
             // (its totals in the base currency) comes in the same turn, and each account is
-            // written once, with both.
-            for (const auto& [a, ownRecord] : moved) {
-                if (ownRecord)
-                    m->UpdateAccountTotalInfo(a->AccountID);
-                tellAtTurnEnd(a);
-            }
+            // written once, with both. Aggregated masters are written at once; their sums
+            // wait for the end of the run.
+            summingOnceAfter([&] {
+                for (const auto& [a, ownRecord] : moved) {
+                    if (ownRecord)
+                        m->UpdateAccountTotalInfo(a->AccountID);
+                    tellAtTurnEnd(a);
+                }
+            });
         }));
     if (TKx2EventMgr* hub = TKx2EventMgr::GetInstance()) {
         m_handles.push_back(hub->ListenChannel(
@@ -1423,27 +1426,28 @@ void TKx2MarginMonFrm::tellAtTurnEnd(TAccount* account) {
                 m_toldIds.clear();
                 const QStringList told = std::exchange(m_toldThisTurn, {});
                 TAccountModel* model = TAccountModel::GetInstance();
-                {
-                    // The group and total rows are summed once for the turn's accounts, as
-                    // after a rate's move: each account's update would sum them again.
-                    const bool outer = !std::exchange(m_sumsDeferred, true);
-                    const auto undefer = qScopeGuard([this, outer] {
-                        if (outer)
-                            m_sumsDeferred = false;
-                    });
+                // The group and total rows are summed once for the turn's accounts: each
+                // account's update would sum them again.
+                summingOnceAfter([&] {
                     for (const QString& id : told)
                         if (TAccount* a = model && !m_closing ? model->Accounts.Get(id) : nullptr)
                             OnAccountUpdate(a);
-                    if (!outer)
-                        return;
-                }
-                sumDeferred();
+                });
             },
             Qt::QueuedConnection);
 }
 
-void TKx2MarginMonFrm::sumDeferred() {
-    if (!std::exchange(m_sumsDue, false) || m_closing)
+void TKx2MarginMonFrm::summingOnceAfter(const std::function<void()>& run) {
+    const bool outer = !std::exchange(m_sumsDeferred, true);
+    {
+        const auto undefer = qScopeGuard([this, outer] {
+            if (outer)
+                m_sumsDeferred = false;
+        });
+        run();
+    }
+    // A run inside another leaves the sums to the outer one.
+    if (!outer || !std::exchange(m_sumsDue, false) || m_closing)
         return;
     try {
         updateSumRows(std::exchange(m_groupsDue, {}));

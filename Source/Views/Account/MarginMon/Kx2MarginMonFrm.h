@@ -426,12 +426,12 @@ private:
     // repaint rule: after an account's update, or once after a run of them (see m_sumsDeferred).
     void updateSumRows(const QStringList& groups);
     // While a rate change or a turn's tells run the account handler over the accounts they
-    // move, the sums and the repaint wait for the end of the run (`sumDeferred`): each would
-    // walk every account again per account.
+    // move, the sums and the repaint wait for the end of the run (`summingOnceAfter`): each
+    // would walk every account again per account.
     bool m_sumsDeferred = false;
     bool m_sumsDue = false;
     QStringList m_groupsDue;
-    void sumDeferred();
+    void summingOnceAfter(const std::function<void()>& run);
     // Every write of a row (a cell's text, a height, a row made or taken away, a row's
     // records): an update that leaves the count where it was changed nothing shown.
     quint64 m_rowWrites = 0;

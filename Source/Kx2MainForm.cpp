@@ -263,8 +263,9 @@ private:
         QBackingStore* store = top->backingStore();
         const QRect at = textRect();
         const QRect before = m_shown;
-        // The screen's scale is asked once a step: each question walks to the window's screen.
-        const qreal scale = devicePixelRatioF();
+        // The scale is the window's own, asked of it once a step: the widget's question walks
+        // up to the window and over to its screen each time.
+        const qreal scale = handle ? handle->devicePixelRatio() : devicePixelRatioF();
         // The picture stands whole, one pixel right of the label, and is seen.
         if (!handle || !store || handle->surfaceType() != QSurface::RasterSurface || !isVisible() ||
             !updatesEnabled() || at.isEmpty() || before.isEmpty() ||

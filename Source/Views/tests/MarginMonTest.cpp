@@ -1837,6 +1837,15 @@ TEST_F(MarginMon, ColumnClicksSortAndUpdatesFindTheirPlace) {
     view->OnAccountUpdate(a2);
     EXPECT_EQ(rows(), "A2,A1,A3,ALLTOTAL");
     EXPECT_EQ(view->AccountOrder().join(u',').toStdString(), "A2,A1,A3");
+    // A move that passes no neighbour leaves the row; one past the next account moves it back.
+    TAccount* a1 = account("A1", 100);
+    a1->Attr997 = 40;
+    view->OnAccountUpdate(a1);
+    EXPECT_EQ(rows(), "A2,A1,A3,ALLTOTAL");
+    a2->Attr997 = 20;
+    view->OnAccountUpdate(a2);
+    EXPECT_EQ(rows(), "A1,A2,A3,ALLTOTAL");
+    EXPECT_EQ(view->AccountOrder().join(u',').toStdString(), "A1,A2,A3");
 }
 
 TEST(MarginMonOrder, ComparersOfCellsAndMessageTimes) {

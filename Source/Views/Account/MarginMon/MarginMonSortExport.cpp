@@ -176,6 +176,14 @@ int bisect(int count, const std::function<int(int)>& compare) {
     return lo;
 }
 
+// Whether the member at `own` of `count` ordered members (compare as for bisect) stands in
+// order with both its neighbours: an update that moved none of the ordered figures past a
+// neighbour's leaves the member where it is.
+bool standsInOrder(int own, int count, const std::function<int(int)>& compare) {
+    return own >= 0 && (own == 0 || compare(own - 1) <= 0) &&
+           (own + 1 >= count || compare(own + 1) >= 0);
+}
+
 bool staticOrder(const QStringList& columns) {
     return columns.size() == 1 && IsStaticText(columns.first().toInt());
 }
@@ -192,14 +200,17 @@ TAccount* TKx2MarginMonFrm::InsertSorted(TAccount* account) {
     }
     if (FAccounts.Contains(id) && staticOrder(FOrderColumns))
         return account;
+    const auto compareAt = [&](int i) {
+        return CompareAccountCells(account, FAccounts.At(i), QString());
+    };
+    if (standsInOrder(FAccounts.IndexOf(id), FAccounts.Count(), compareAt))
+        return account;
     FAccounts.Remove(id);
     if (FAccounts.IsEmpty()) {
         FAccounts.Add(id, account);
         return account;
     }
-    const int place = bisect(FAccounts.Count(), [&](int i) {
-        return CompareAccountCells(account, FAccounts.At(i), QString());
-    });
+    const int place = bisect(FAccounts.Count(), compareAt);
     TAccount* follower = FAccounts.At(place);
     FAccounts.Insert(place, id, account);
     return follower;
@@ -217,16 +228,18 @@ TAccount* TKx2MarginMonFrm::InsertSortedInGroup(TAccount* account, QStringList* 
     }
     if (members->contains(id) && staticOrder(FOrderColumns))
         return account;
+    TAccountModel* model = TAccountModel::GetInstance();
+    const auto member = [&](int i) { return model ? model->GetAccount(members->at(i)) : nullptr; };
+    const auto compareAt = [&](int i) { return CompareAccountCells(account, member(i), group); };
+    if (members->count(id) == 1 &&
+        standsInOrder(int(members->indexOf(id)), int(members->size()), compareAt))
+        return account;
     members->removeAll(id);
     if (members->isEmpty()) {
         members->append(id);
         return account;
     }
-    TAccountModel* model = TAccountModel::GetInstance();
-    const auto member = [&](int i) { return model ? model->GetAccount(members->at(i)) : nullptr; };
-    const int place = bisect(int(members->size()), [&](int i) {
-        return CompareAccountCells(account, member(i), group);
-    });
+    const int place = bisect(int(members->size()), compareAt);
     TAccount* follower = place < members->size() ? member(place) : nullptr;
     members->insert(std::min<qsizetype>(place, members->size()), id);
     return follower;

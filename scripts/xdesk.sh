@@ -287,15 +287,37 @@ xdesk_display_answers() {
 }
 
 xdesk_start() {
-    rm -f "$XDESK_DIR/probe.txt"
-    # The program connects at once: its display must answer now.
-    xdesk_display_answers || xdesk_xvfb || return 1
-    # shellcheck disable=SC2086
-    (cd "$XDESK_DIR" && exec ${XDESK_PROGRAM:-} "$XDESK_BIN/kx2") >>"$XDESK_DIR/kx2.out" 2>&1 &
-    XDESK_PID=$!
-    echo "$XDESK_PID" >>"$XDESK_DIR/pids"
-    xdesk_log "${XDESK_MODE:-db}: kx2 $XDESK_PID on $DISPLAY in $XDESK_DIR"
-    xdesk_login
+    local try from
+    for try in 1 2 3; do
+        rm -f "$XDESK_DIR/probe.txt"
+        # The program connects at once: its display must answer now.
+        xdesk_display_answers || xdesk_xvfb || return 1
+        from=$(($(wc -c 2>/dev/null <"$XDESK_DIR/kx2.out" || echo 0) + 1))
+        # shellcheck disable=SC2086
+        (cd "$XDESK_DIR" && exec ${XDESK_PROGRAM:-} "$XDESK_BIN/kx2") >>"$XDESK_DIR/kx2.out" 2>&1 &
+        XDESK_PID=$!
+        echo "$XDESK_PID" >>"$XDESK_DIR/pids"
+        xdesk_log "${XDESK_MODE:-db}: kx2 $XDESK_PID on $DISPLAY in $XDESK_DIR"
+        # The display can still go between its answer and the program's connection (an X
+        # server stopping beside ours takes it): the program then ends at once, and the display
+        # is started again and the program with it.
+        for _ in $(seq 1 100); do
+            xdesk_alive || break
+            xdotool search --onlyvisible --class kx2 >/dev/null 2>&1 && break
+            sleep 0.1
+        done
+        if ! xdesk_alive && tail -c "+$from" "$XDESK_DIR/kx2.out" | grep -q "could not connect to display"; then
+            wait "$XDESK_PID" 2>/dev/null || true
+            XDESK_PID=""
+            xdesk_log "kx2 could not connect to $DISPLAY (try $try): the display is started again"
+            xdesk_xvfb || return 1
+            continue
+        fi
+        xdesk_login
+        return
+    done
+    xdesk_fail "kx2 could not connect to a display"
+    return 1
 }
 
 # Everything needed for a run of mode $1: the display, the run folder, the servers, the program

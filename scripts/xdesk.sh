@@ -306,7 +306,9 @@ xdesk_start() {
             xdotool search --onlyvisible --class kx2 >/dev/null 2>&1 && break
             sleep 0.1
         done
-        if ! xdesk_alive && tail -c "+$from" "$XDESK_DIR/kx2.out" | grep -q "could not connect to display"; then
+        # (grep reads the output whole: a pipe from tail could fail under pipefail when grep
+        # stops at the first match.)
+        if ! xdesk_alive && grep -q "could not connect to display" <(tail -c "+$from" "$XDESK_DIR/kx2.out"); then
             wait "$XDESK_PID" 2>/dev/null || true
             XDESK_PID=""
             xdesk_log "kx2 could not connect to $DISPLAY (try $try): the display is started again"

@@ -1034,8 +1034,7 @@ bool TOrderActionControl::sendAdd(TzubOrder& order) {
 void TOrderActionControl::keepLastOrder(const TzubOrder& order) {
     if (!m_lastOrder)
         m_lastOrder = std::make_unique<TzubOrder>();
-    m_lastOrder->reset();
-    m_lastOrder->assign(order);
+    m_lastOrder->resetAndAssign(order);
     TGlobalSelection::GetInstance().SetPointerValue(12000, m_lastOrder.get());
     if (preferenceOn(QStringLiteral("OrderBookAutoFocus"), false))
         TGlobalSelection::GetInstance().SetPointerValue(12001, m_lastOrder.get());

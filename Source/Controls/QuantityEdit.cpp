@@ -19,6 +19,7 @@
 
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -60,24 +61,23 @@ int TQuantityRules::GetValue() const {
     // Grouping commas and blanks are the edit's own; anything else, or digits that do not
     // fit, is no quantity at all. Reading such a text as 0 (or as its digits alone) put an
     // order on the wire that the user never typed.
-    QString digits = QStringLiteral("0");
+    // Read at every order a ticket builds: the digits summed as they come, no text made.
+    qint64 value = 0;
     bool pastPoint = false;
     for (QChar c : text ? text() : QString()) {
         if (c == u'.' && (DigitsPastPoint || !pastPoint)) {
             pastPoint = !DigitsPastPoint;
             continue;
         }
-        if (c.isDigit() && c.unicode() < 128) {
-            if (!pastPoint)
-                digits += c;
+        if (c >= u'0' && c <= u'9') {
+            // Past the largest quantity it stays past it, however many digits follow.
+            if (!pastPoint && value <= std::numeric_limits<int>::max())
+                value = value * 10 + (c.unicode() - u'0');
         } else if (c != u',' && !c.isSpace()) {
             return -1;
         }
     }
-    int value = 0;
-    if (!rt::TryStrToInt(digits, value))
-        return -1;
-    return value;
+    return value <= std::numeric_limits<int>::max() ? int(value) : -1;
 }
 
 bool TQuantityRules::Readable() const {

@@ -570,12 +570,28 @@ void TRecordTexts::set(int tag, QString text) {
 }
 
 namespace {
-[[gnu::always_inline]] inline bool listedTag(std::initializer_list<int> tags, int tag) {
-    for (int t : tags)
-        if (t == tag)
-            return true;
-    return false;
-}
+// Whether tags met in rising order are listed. A list in rising order (as the records' own
+// lists are kept) is walked beside the table by a cursor that only moves forward; any other
+// list is searched whole for each tag.
+class ListedTags {
+public:
+    explicit ListedTags(std::initializer_list<int> tags)
+        : m_begin(std::data(tags)), m_end(m_begin + tags.size()), m_at(m_begin),
+          m_sorted(std::is_sorted(m_begin, m_end)) {}
+    bool holds(int tag) {
+        if (!m_sorted)
+            return std::find(m_begin, m_end, tag) != m_end;
+        while (m_at != m_end && *m_at < tag)
+            ++m_at;
+        return m_at != m_end && *m_at == tag;
+    }
+
+private:
+    const int* m_begin;
+    const int* m_end;
+    const int* m_at;
+    bool m_sorted;
+};
 }  // namespace
 
 // In one pass over both tables: an order's copy and reset name some forty tags each, and a
@@ -595,10 +611,12 @@ void TRecordTexts::copyTags(const TRecordTexts& source, std::initializer_list<in
     Entry* mineEnd = mine ? mine + m_block->count : nullptr;
     const Entry* theirs = source.m_block->entries();
     const Entry* theirsEnd = theirs + source.m_block->count;
+    ListedTags mineListed(tags);
+    ListedTags theirsListed = mineListed;
     const auto skip = [&] {
-        while (mine != mineEnd && listedTag(tags, mine->tag))
+        while (mine != mineEnd && mineListed.holds(mine->tag))
             ++mine;
-        while (theirs != theirsEnd && !listedTag(tags, theirs->tag))
+        while (theirs != theirsEnd && !theirsListed.holds(theirs->tag))
             ++theirs;
     };
     for (skip(); mine != mineEnd || theirs != theirsEnd; skip()) {
@@ -619,7 +637,14 @@ void TRecordTexts::clearTags(std::initializer_list<int> tags) {
         return;
     Entry* begin = m_block->entries();
     Entry* end = begin + m_block->count;
-    Entry* kept = std::remove_if(begin, end, [&](const Entry& e) { return listedTag(tags, e.tag); });
+    ListedTags listed(tags);
+    Entry* kept = begin;
+    for (Entry* e = begin; e != end; ++e)
+        if (!listed.holds(e->tag)) {
+            if (kept != e)
+                *kept = std::move(*e);
+            ++kept;
+        }
     for (Entry* e = kept; e != end; ++e)
         e->~Entry();
     m_block->count = int(kept - begin);

@@ -343,6 +343,11 @@ void TexchOrder::reset() {
     resetExch();
 }
 
+void TexchOrder::resetUncopied() {
+    m_trades.reset();
+    previousStatus = 0;
+}
+
 QString TexchOrder::GetBuySellText() const {
     return SideText(side);
 }

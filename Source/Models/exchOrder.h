@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <memory>
 
 class TElHashList;
@@ -248,9 +249,11 @@ protected:
         kTextOrderDate = -6,
     };
     // The rare texts of the exchange-order part that an assign copies and a reset clears
-    // (the symbol's two names are not: they come from its static data, not from a line).
+    // (the symbol's two names are not: they come from its static data, not from a line), in
+    // rising order, as the table keeps its texts, so that a copy walks the two side by side.
     static constexpr std::initializer_list<int> kExchCopiedTags = {
-        15, 45, 78, 418, 2020, 1119, 191, 632, 457, kTextSymbolCurrency, kTextOrderDate};
+        kTextOrderDate, kTextSymbolCurrency, 15, 45, 78, 191, 418, 457, 632, 1119, 2020};
+    static_assert(std::is_sorted(kExchCopiedTags.begin(), kExchCopiedTags.end()));
     static constexpr std::initializer_list<int> kExchResetTags = kExchCopiedTags;
     TRecordTexts m_rare;
 
@@ -266,6 +269,8 @@ protected:
     template <class Sink>
     void walkExchFields(Sink& sink) const;
     void resetExch();
+    // What a reset clears and an assign does not write: its trades and previous status.
+    void resetUncopied();
 
 private:
     struct Figures {

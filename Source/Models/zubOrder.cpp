@@ -329,6 +329,15 @@ void TzubOrder::assign(const TzubOrder& source) {
     }
 }
 
+void TzubOrder::resetAndAssign(const TzubOrder& source) {
+    // An assign writes every field a reset clears but these (the rare texts a reset clears
+    // or sets to "0" are among those it copies).
+    resetUncopied();
+    turnover = 0;
+    changed = false;
+    assign(source);
+}
+
 TexchOrder* TzubOrder::addExchOrder(TexchOrder* exchOrder) {
     if (!m_exchOrders)
         m_exchOrders = std::make_unique<TElHashList>();

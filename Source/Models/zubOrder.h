@@ -66,6 +66,9 @@ public:
     void assignNoMarket(const TzubOrder& source);
     void assign(const TzubOrder& source);
     void assign(const TexchOrder& source) { TexchOrder::assign(source); }
+    // A reset followed by an assign of the source, without clearing first what the assign
+    // writes over.
+    void resetAndAssign(const TzubOrder& source);
     TexchOrder* addExchOrder(TexchOrder* exchOrder);
     TElHashList* exchOrderList() const { return m_exchOrders.get(); }
     void AddChildWorkOrder(TzubOrder* child);
@@ -281,11 +284,14 @@ private:
     // The order-only rare texts that a reset clears (the figures of a calculation it sets
     // to "0" apart) and those an assign copies; the other charges (428), the figures in the
     // symbol's currency and the list's modification time are neither, as ever.
+    // Both in rising order, as the table keeps its texts.
     static constexpr std::initializer_list<int> kOrderResetTags = {
         187, 188, 407, 440, 455, 456, 458, 460, 462, 463, 485, 486, 488, 495, 530, 1000, 1113};
     static constexpr std::initializer_list<int> kOrderCopiedTags = {
-        187, 188, 100, 402, 403, 404, 405, 421, 422, 423, 407, 440, 455, 456, 458, 460, 462,
-        463, 485, 486, 488, 495, kTextCustomerType, 530, 1000, 1113};
+        kTextCustomerType, 100, 187, 188, 402, 403, 404, 405, 407, 421, 422, 423, 440, 455, 456,
+        458, 460, 462, 463, 485, 486, 488, 495, 530, 1000, 1113};
+    static_assert(std::is_sorted(kOrderResetTags.begin(), kOrderResetTags.end()));
+    static_assert(std::is_sorted(kOrderCopiedTags.begin(), kOrderCopiedTags.end()));
 
     RecordFieldSink lineFieldSink() const override;
     void resetOrderOnly();

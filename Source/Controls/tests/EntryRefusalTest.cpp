@@ -199,6 +199,34 @@ TEST(EntryRefusal, FullWidthDigitsAreTakenAsThePlainOnes) {
     EXPECT_TRUE(EntryRefusal::HeldBecause(&price).isEmpty());
 }
 
+// What an order is given from a quantity's text: its digits, grouping and blanks aside, or
+// -1 for a text that is no 32-bit quantity.
+TEST(EntryRefusal, AQuantityTextReadsAsItsDigitsOrAsNone) {
+    const struct {
+        const char* text;
+        bool digitsPastPoint;
+        int value;
+    } cases[] = {
+        {"", false, 0},           {"0", false, 0},           {"2", false, 2},
+        {"12,000", false, 12000}, {" 300 ", false, 300},     {"2147483647", false, 2147483647},
+        {"2147483648", false, -1}, {"999999999999", false, -1},
+        {"99999999999999999999999999", false, -1},           {"000000000000000000007", false, 7},
+        {"1.5", false, 1},        {"1.5.2", false, -1},      {"1.5", true, 15},
+        {"1.5.2", true, 152},     {"-5", false, -1},         {"1e9", false, -1},
+        {"2147483648x", false, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TQuantityRules rules;
+        rules.DigitsPastPoint = c.digitsPastPoint;
+        rules.text = [&] { return QString::fromLatin1(c.text); };
+        EXPECT_EQ(rules.GetValue(), c.value);
+    }
+    TQuantityRules wide;
+    wide.text = [] { return QStringLiteral("\uFF11"); };
+    EXPECT_EQ(wide.GetValue(), -1) << "the edit makes wide digits plain before they are read";
+}
+
 TEST(EntryRefusal, TheCompositeQuantityKeepsAnUnreadableTextAsTyped) {
     TQuantityEditM edit;
     edit.show();

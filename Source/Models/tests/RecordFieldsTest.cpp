@@ -11,6 +11,7 @@
 
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 #include <algorithm>
@@ -474,6 +475,52 @@ TEST(RecordFields, ResetAndAssignTreatEachRareTextAsItsMemberWas) {
         EXPECT_EQ(reset.calcFigure(i), QStringLiteral("r%1").arg(i));
         EXPECT_EQ(target.calcFigure(i), QStringLiteral("t%1").arg(i));
     }
+
+    // A reset and an assign in one step leave what the two steps leave: every text, figure
+    // and field of the line, and what an assign does not write.
+    std::vector<std::unique_ptr<TzubTrade>> trades;
+    TzubOrder twoSteps, oneStep;
+    source.symbol = QStringLiteral("00005");
+    source.qty = 400;
+    source.price1 = 1.5;
+    source.extraAttrs = {QStringLiteral("DLR=A")};
+    source.avgPrice = 61.2;
+    for (TzubOrder* o : {&twoSteps, &oneStep}) {
+        for (const Case& c : cases)
+            c.set(*o, QStringLiteral("t-") + QLatin1String(c.name));
+        for (int i = 0; i < TzubOrder::kCalcFigures; ++i)
+            o->setCalcFigure(i, QStringLiteral("t%1").arg(i));
+        o->symbol = QStringLiteral("00700");
+        o->setNetProceeds(7);
+        o->gtcOriginal = {QStringLiteral("g")};
+        o->turnover = 9;
+        o->changed = true;
+        o->previousStatus = 2;
+        auto trade = std::make_unique<TzubTrade>();
+        trade->tradeNo = QStringLiteral("T1");
+        o->addTrade(trade.get());
+        trades.push_back(std::move(trade));
+    }
+    twoSteps.reset();
+    twoSteps.assign(source);
+    oneStep.resetAndAssign(source);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.get(oneStep), c.get(twoSteps));
+        EXPECT_EQ(c.get(oneStep).isNull(), c.get(twoSteps).isNull());
+    }
+    for (int i = 0; i < TzubOrder::kCalcFigures; ++i)
+        EXPECT_EQ(oneStep.calcFigure(i), twoSteps.calcFigure(i));
+    QString oneLine, twoLines;
+    oneStep.AppendImageMessage(oneLine);
+    twoSteps.AppendImageMessage(twoLines);
+    EXPECT_EQ(oneLine, twoLines);
+    EXPECT_EQ(oneStep.gtcOriginal, twoSteps.gtcOriginal);
+    EXPECT_EQ(oneStep.turnover, 0);
+    EXPECT_FALSE(oneStep.changed);
+    EXPECT_EQ(oneStep.previousStatus, 0);
+    EXPECT_EQ(oneStep.CalculateFillQty(), twoSteps.CalculateFillQty());
+    EXPECT_EQ(oneStep.netProceeds(), twoSteps.netProceeds());
 }
 
 // The same for the trade's rare texts: an assign copies each, as it copied its member, but the

@@ -929,12 +929,14 @@ bool TKx2FutureEntryFrm::IsOrderTypeSelected(QStringView code) const {
     // As FindOrderType places it (a type code first, then a validity code), but each list
     // searched only when its chosen entry bears the code: an order asks a dozen codes a
     // click, and most are not chosen.
+    return orderTypeChosenAt(code, cmbConditionNormalType->currentIndex(), cmbTIF->currentIndex());
+}
+
+bool TKx2FutureEntryFrm::orderTypeChosenAt(QStringView code, int type, int tif) const {
     if (code.isEmpty())
         return false;
-    const int type = cmbConditionNormalType->currentIndex();
     if (type >= 0 && type < m_typeCodes.size() && m_typeCodes.at(type) == code)
         return m_typeCodes.indexOf(code) == type;
-    const int tif = cmbTIF->currentIndex();
     if (tif >= 0 && tif < m_tifCodes.size() && m_tifCodes.at(tif) == code)
         return !m_typeCodes.contains(code) && m_tifCodes.indexOf(code) == tif;
     return false;
@@ -1669,7 +1671,9 @@ std::vector<std::unique_ptr<TzubOrder>> TKx2FutureEntryFrm::BuildOrder() {
 void TKx2FutureEntryFrm::applyTypeFlags(TzubOrder& order) {
     quint32 f40 = quint32(order.instruction), f489 = quint32(order.flags1),
             f490 = quint32(order.flags2);
-    auto chosen = [this](const char16_t* code) { return IsOrderTypeSelected(code); };
+    // The chosen type and validity read once for the dozen codes asked.
+    const int type = cmbConditionNormalType->currentIndex(), tif = cmbTIF->currentIndex();
+    auto chosen = [=, this](QStringView code) { return orderTypeChosenAt(code, type, tif); };
     if (chosen(u"AO") || chosen(u"ALO"))
         f40 |= OrderFlags::Auction;
     if (chosen(u"ELO"))

@@ -258,6 +258,8 @@ private:
     void ShowConditionControls(bool on);
     void fillRoutes();
     void applyTypeFlags(TzubOrder& order);
+    // Whether the code is chosen with the type and validity lists at these entries.
+    bool orderTypeChosenAt(QStringView code, int type, int tif) const;
     void applyStop(TzubOrder& order);
     bool buildBullBear(std::unique_ptr<TzubOrder> order,
                        std::vector<std::unique_ptr<TzubOrder>>& out);

@@ -329,7 +329,9 @@ TEST(RecordFields, RareTextsCopyAndClearOnlyTheListedTags) {
     };
     const std::initializer_list<int> lists[] = {
         {15, 45, 78, 418, 2020, 1119, 457}, {100, 402, 7, 463, 100}, {3418, -1}, {9, 10}, {},
-        {-1, 15, 45, 78, 100, 402, 418, 457, 463, 1119, 2020, 3418}};
+        {-1, 15, 45, 78, 100, 402, 418, 457, 463, 1119, 2020, 3418},
+        // In rising order, as the records keep theirs: walked beside the table.
+        {45, 100, 100, 457, 3418}, {7, 15, 99, 402, 2020}, {-1, 78, 463}};
     for (int round = 0; round < 200; ++round) {
         TRecordTexts target, source;
         Map targetMap, sourceMap;

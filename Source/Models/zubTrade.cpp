@@ -143,7 +143,8 @@ QString TzubTrade::GetSymbol() const {
 }
 
 void TzubTrade::assign(const TzubTrade& s) {
-    m_rare.copyTags(s.m_rare, {457, 78, 45, 418, kTextExtra, kTextTradeDate});
+    // In rising order, as the table keeps its texts.
+    m_rare.copyTags(s.m_rare, {kTextTradeDate, kTextExtra, 45, 78, 418, 457});
     exchNo = s.exchNo;
     tradeNo = s.tradeNo;
     symbol = s.symbol;

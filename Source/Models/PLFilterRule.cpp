@@ -13,6 +13,7 @@
 #include "zubTrade.h"
 
 #include "rtPrefetch.h"
+#include "rtVectorState.h"
 #include "rtSysUtils.h"
 
 #include <algorithm>
@@ -1804,6 +1805,10 @@ bool TPLFilterRule::repriceBoth(TPortfolioClass* portfolio, TDayTradePLFilterRul
     TPLPortfolio* dayPl = day->plPortfolioOf(portfolio->AccountID);
     if (!pl || !dayPl || !pl->Kept.valid || !dayPl->Kept.valid)
         return false;
+    // What ran before (the lookups of an account by its text, a listener of the last one) may
+    // have left the vector registers' upper halves in use, which would make every figure of
+    // the account wait on the one before it.
+    rt::ClearUpperVectorState();
     // Both engines' P&L of the next account, where the pass goes next, are asked for while
     // this one is valued: what is checked (the kept stamps, the rows' list), what is written
     // (the totals) and where its rows start.

@@ -14,6 +14,7 @@
 #include "subMgr.h"
 #include "zubOrder.h"
 #include "rtSocket.h"
+#include "rtVectorState.h"
 #include "zubServiceClient.h"
 #include "zubTrade.h"
 
@@ -217,6 +218,9 @@ void BM_FloorPlainRevaluation(benchmark::State& state) {
             moved[i] = prices[i] != lastPrices[i];
             lastPrices[i] = prices[i];
         }
+        // As the engines do before their arithmetic: whatever ran before may have left the
+        // vector registers' upper halves in use.
+        rt::ClearUpperVectorState();
         for (size_t a = 0; a < accounts.size(); ++a) {
             const Account& account = accounts[a];
             bool dirty = false;

@@ -81,16 +81,19 @@ void TChangeNotifier::RegisterCallback(TChangeNotifyEvent callback, TObjectRef k
     OnRegisterCallback(*shared, key);
 }
 
+TChangeNotifier::Channel& TChangeNotifier::ChannelNamed(const QString& name) {
+    if (Channel* entry = findChannel(name))
+        return *entry;
+    auto& channels = state().channels;
+    channels.push_back(std::make_unique<Channel>(Channel{name, {}}));
+    return *channels.back();
+}
+
 void TChangeNotifier::RegisterChannelizedCallback(const QString& channel,
                                                   TChangeNotifyEvent callback, TObjectRef key) {
-    Channel* entry = findChannel(channel);
-    if (!entry) {
-        auto& channels = state().channels;
-        channels.push_back(std::make_unique<Channel>(Channel{channel, {}}));
-        entry = channels.back().get();
-    }
+    Channel& entry = ChannelNamed(channel);
     auto shared = std::make_shared<const TChangeNotifyEvent>(std::move(callback));
-    entry->records.push_back(Record{shared, key, false});
+    entry.records.push_back(Record{shared, key, false});
     OnRegisterChannelizedCallback(channel, *shared, key);
 }
 
@@ -128,10 +131,8 @@ void TChangeNotifier::FireEvent(TObjectRef event) {
 void TChangeNotifier::FireChannelizedEvent(const QString& channel, TObjectRef event) {
     if (!m_enabled)
         return;
-    Channel* entry = findChannel(channel);
-    if (!entry)
-        return;
-    runPass(entry->records, m_state->channelPass, event, "FireChannelizedEvent");
+    if (Channel* entry = findChannel(channel))
+        FireChannel(*entry, event);
 }
 
 void TChangeNotifier::runPass(RecordList& list, int& depth, TObjectRef event, const char* what) {

@@ -204,6 +204,13 @@ public:
     [[nodiscard]] TNotifyHandle ListenChannel(const QString& channel, TChangeNotifyEvent callback,
                                               TObjectRef key);
 
+    // A channel fired often is found by its name once: it stays where it is while the notifier
+    // lives (its listeners come and go, the channel never), made empty when nobody listens
+    // yet. Firing it is firing its name.
+    struct Channel;
+    Channel& ChannelNamed(const QString& name);
+    void FireChannel(Channel& channel, TObjectRef event);
+
     bool Enabled() const { return m_enabled; }
     void SetEnabled(bool enabled) { m_enabled = enabled; }
 
@@ -221,10 +228,6 @@ private:
         bool removed = false;
     };
     using RecordList = std::vector<Record>;
-    struct Channel {
-        QString name;
-        RecordList records;
-    };
 
     // The lists and what goes with them, made at the first registration or handle: every
     // record of the day (orders, exchange orders, trades) is a notifier and most of them
@@ -257,3 +260,13 @@ private:
     std::unique_ptr<State> m_state;
     bool m_enabled = true;
 };
+
+struct TChangeNotifier::Channel {
+    QString name;
+    RecordList records;
+};
+
+inline void TChangeNotifier::FireChannel(Channel& channel, TObjectRef event) {
+    if (m_enabled && !channel.records.empty())
+        runPass(channel.records, m_state->channelPass, event, "FireChannelizedEvent");
+}

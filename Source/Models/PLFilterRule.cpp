@@ -254,6 +254,11 @@ std::vector<TPLPassItem>& passItems() {
     return table;
 }
 
+// Two sets of symbols alike: empty ones, the usual, are known without a call.
+bool sameSymbols(const QSet<QString>& a, const QSet<QString>& b) {
+    return a.isEmpty() ? b.isEmpty() : a == b;
+}
+
 // The base currency, read once a pass.
 const QString& basePassCurrency(quint64 pass) {
     static quint64 readIn = 0;
@@ -624,19 +629,9 @@ void TfilterRule::OnPortfolioChange(TObjectRef event) {
     }
 }
 
-TPLPortfolio* TfilterRule::plPortfolioOf(const QString& account) {
-    // The passes visit the accounts in the order they came, which is this list's order; the
-    // full calculation after a re-pricing that no longer held asks for the same one again.
-    // The account's text is the one its entry was added under, so the one asked again or the
-    // next one is known by the shared text alone: a text compared against the last account
-    // would read two texts from memory for every account of a pass.
+TPLPortfolio* TfilterRule::plPortfolioSought(const QString& account) {
+    // The full calculation after a re-pricing that no longer held asks for the same one again.
     const auto& list = PLPortfolioList.Portfolios;
-    for (const int at : {m_plHint, m_plHint + 1})
-        if (at >= 0 && at < list.Count() && list.KeyAt(at).constData() == account.constData() &&
-            list.KeyAt(at).size() == account.size()) {
-            m_plHint = at;
-            return list.At(at);
-        }
     if (m_plHint >= 0 && m_plHint < list.Count() && SameKey(list.KeyAt(m_plHint), account))
         return list.At(m_plHint);
     ++m_plHint;
@@ -760,21 +755,6 @@ void TfilterRule::CalcPortfolio(TPortfolioClass* portfolio) {
     keepForRepricing(portfolio, pl, calc);
 }
 
-void TfilterRule::storeTotals(TPLPortfolio* pl, const TPLTotals& totals) {
-    pl->TotalInitPL = totals.initPL;
-    pl->TotalExecPL = totals.execPL;
-    pl->TotalRealPL = totals.realPL;
-    pl->TotalUnRealPL = totals.unRealPL;
-    pl->BuyAmount = totals.buyAmount;
-    pl->SellAmount = totals.sellAmount;
-    pl->MarketValue = totals.marketValue;
-    pl->RateMissing = totals.rateMissing;
-    if (pl->ListedIn != m_totalsRound) {
-        pl->ListedIn = m_totalsRound;
-        m_passAccounts.push_back(pl);
-    }
-}
-
 void TfilterRule::CalcListTotals(TPortfolioList*) {
     const TPLTotals totals = SumListTotals(&PLPortfolioList);
     PLPortfolioList.TotalInitPL = totals.initPL;
@@ -798,7 +778,7 @@ void TfilterRule::OnPortfolioListChange(TObjectRef event) {
 
 namespace {
 
-// One text for the channel's name, listened and fired under: a pass fires it twice an account.
+// One text for the channel's name, listened and fired under.
 const QString& portfolioUpdateChannel() {
     static const QString name = QStringLiteral(CID_PNLPORTFOLIOUPDATE);
     return name;
@@ -807,7 +787,9 @@ const QString& portfolioUpdateChannel() {
 }  // namespace
 
 void TfilterRule::FirePortfolioUpdate(TPortfolioClass* portfolio) {
-    FireChannelizedEvent(portfolioUpdateChannel(), portfolio);
+    if (!m_updateChannel)
+        m_updateChannel = &ChannelNamed(portfolioUpdateChannel());
+    FireChannel(*m_updateChannel, portfolio);
 }
 
 TNotifyHandle TfilterRule::RegisterPortfolioUpdateCallback(TChangeNotifyEvent callback,
@@ -1496,7 +1478,7 @@ bool TPLFilterRule::keptStands(const TPLKept& kept, const TPLPortfolio* pl,
            kept.bodList == portfolio->BODPositions.Stamp() &&
            kept.todayList == portfolio->TradePositions.Stamp() &&
            kept.combinedList == portfolio->Positions.Stamp() && kept.rowList == pl->Rows.Stamp() &&
-           kept.checkStatus == CheckSymbolStatus && kept.excluded == ExcludedSymbols;
+           kept.checkStatus == CheckSymbolStatus && sameSymbols(kept.excluded, ExcludedSymbols);
 }
 
 bool TPLFilterRule::keptAmounts(const TPLKept& kept, quint64 pass, TPLTotals& totals) {
@@ -1520,17 +1502,23 @@ bool TPLFilterRule::keptAmounts(const TPLKept& kept, quint64 pass, TPLTotals& to
 }
 
 TNotifyHandle TPLFilterRule::FollowPortfolios(TPortfolioList* list, TDayTradePLFilterRule* day) {
+    // An engine of another class may follow the portfolios its own way: the engines are told
+    // apart once, as they start following.
+    const bool joint = day && typeid(*this) == typeid(TPLFilterRule) &&
+                       typeid(*day) == typeid(TDayTradePLFilterRule);
     return list->RegisterPortfolioCallback(
-        [this, day](TObjectRef event, TObjectRef) { OnPortfolioChangeWith(event, day); }, this);
+        [this, day, joint](TObjectRef event, TObjectRef) {
+            OnPortfolioChangeWith(event, day, joint);
+        },
+        this);
 }
 
-void TPLFilterRule::OnPortfolioChangeWith(TObjectRef event, TDayTradePLFilterRule* day) {
+void TPLFilterRule::OnPortfolioChangeWith(TObjectRef event, TDayTradePLFilterRule* day,
+                                          bool joint) {
     TPortfolioClass* portfolio = event.as<TPortfolioClass>();
     if (!portfolio)
         return;
-    // An engine of another class may follow the portfolios its own way.
-    if (!day || typeid(*this) != typeid(TPLFilterRule) ||
-        typeid(*day) != typeid(TDayTradePLFilterRule)) {
+    if (!joint) {
         OnPortfolioChange(event);
         if (day)
             day->OnPortfolioChange(event);
@@ -1809,23 +1797,9 @@ bool TPLFilterRule::repriceBoth(TPortfolioClass* portfolio, TDayTradePLFilterRul
     // have left the vector registers' upper halves in use, which would make every figure of
     // the account wait on the one before it.
     rt::ClearUpperVectorState();
-    // Both engines' P&L of the next account, where the pass goes next, are asked for while
-    // this one is valued: what is checked (the kept stamps, the rows' list), what is written
-    // (the totals) and where its rows start.
-    for (const TPLPortfolio* next : {PLPortfolioList.Portfolios.At(m_plHint + 1),
-                                     day->PLPortfolioList.Portfolios.At(day->m_plHint + 1)})
-        if (next) {
-            rt::PrefetchForRead(next);
-            rt::PrefetchForRead(&next->Rows);
-            rt::PrefetchForRead(&next->Kept);
-            rt::PrefetchForRead(&next->Joint);
-        }
     TPLKept& kept = pl->Kept;
     TPLKept& dayKept = dayPl->Kept;
     TPLJointKept& joint = pl->Joint;
-    if (const TPLPortfolio* next = PLPortfolioList.Portfolios.At(m_plHint + 1);
-        next && next->Joint.usable && next->Joint.at < m_jointRows.size())
-        rt::PrefetchForRead(m_jointRows.data() + next->Joint.at);
     if (joint.mainGeneration != kept.generation || joint.dayGeneration != dayKept.generation)
         makeJoint(pl, dayPl, day);
     if (!joint.usable)
@@ -1837,7 +1811,7 @@ bool TPLFilterRule::repriceBoth(TPortfolioClass* portfolio, TDayTradePLFilterRul
         return false;
     }
     if (dayKept.rowList != dayPl->Rows.Stamp() || dayKept.checkStatus != day->CheckSymbolStatus ||
-        dayKept.excluded != day->ExcludedSymbols) {
+        !sameSymbols(dayKept.excluded, day->ExcludedSymbols)) {
         dayKept.valid = false;
         return false;
     }
@@ -1851,11 +1825,18 @@ bool TPLFilterRule::repriceBoth(TPortfolioClass* portfolio, TDayTradePLFilterRul
     TJointSums sums;
     const TPLJointRow* rows = m_jointRows.data() + joint.at;
     const TPLJointSource* sources = m_jointSources.data() + joint.at;
-    for (quint32 i = 0; i < joint.count; ++i) {
-        i = valuePlainRows(rows, i, joint.count, pass, usePrevClose, marginMode, sums);
-        if (i == joint.count)
-            break;
+    const quint64 passKey = plainKey(pass, 0);
+    quint32 i = 0;
+    while ((i = valuePlainRows(rows, i, joint.count, pass, usePrevClose, marginMode, sums)) <
+           joint.count) {
         const TPLJointRow& r = rows[i];
+        // The first row of an item in a pass finds the item's figures not yet read in it: read
+        // now, a row still plain in them goes on with the plain ones.
+        if (r.plainVersion && passKey && sources[i].figures->checked != pass) {
+            keptFiguresOf(sources[i].bod, pass);
+            if (passItems()[r.item].plainKey == (passKey | r.plainVersion))
+                continue;
+        }
         const TJointValue v = valueJointRow(r, sources[i], day, pass, joint.amountsInRows);
         if (!v.held) {
             // A row whose item's figures moved leaves what is written so far to the full
@@ -1868,6 +1849,7 @@ bool TPLFilterRule::repriceBoth(TPortfolioClass* portfolio, TDayTradePLFilterRul
             sums.day.add(v.daySplit, v.dayInit, v.dayUnreal, marginMode);
         }
         sums.marketValue += v.marketValue;
+        ++i;
     }
     const auto store = [](TPLPortfolio* p, const TJointSums::Engine& sum, TPLTotals& t) {
         p->MarginInitPL = sum.marginInit;

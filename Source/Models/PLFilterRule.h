@@ -316,9 +316,26 @@ protected:
         void reset(quint64 number);
     };
     TItemFigures* figuresOf(TPositionDataClass* position);
-    // The account's P&L, looked for first after the one found last.
-    TPLPortfolio* plPortfolioOf(const QString& account);
+    // The account's P&L, looked for first after the one found last. The passes visit the
+    // accounts in the order they came, which is this list's order, and the account's text is
+    // the one its entry was added under: the next one is known by the shared text alone.
+    TPLPortfolio* plPortfolioOf(const QString& account) {
+        const auto& list = PLPortfolioList.Portfolios;
+        const int next = m_plHint + 1;
+        if (next >= 0 && next < list.Count()) {
+            const QString& key = list.KeyAt(next);
+            if (key.data_ptr().data() == account.data_ptr().data() &&
+                key.size() == account.size()) {
+                m_plHint = next;
+                return list.At(next);
+            }
+        }
+        return plPortfolioSought(account);
+    }
+    TPLPortfolio* plPortfolioSought(const QString& account);
     int m_plHint = -1;
+    // The channel of the accounts' updates, found at its first firing.
+    Channel* m_updateChannel = nullptr;
     // The scope of figures for a calculation in the given pass (0: outside a pass).
     TFigureScope& scopeFor(quint64 pass);
     TFigureScope m_ownFigures;
@@ -356,6 +373,22 @@ protected:
     std::vector<const TPLPortfolio*> m_passAccounts;
     quint64 m_totalsRound = 1;
 };
+
+// Every re-pricing of an account ends here, both engines' totals of it.
+inline void TfilterRule::storeTotals(TPLPortfolio* pl, const TPLTotals& totals) {
+    pl->TotalInitPL = totals.initPL;
+    pl->TotalExecPL = totals.execPL;
+    pl->TotalRealPL = totals.realPL;
+    pl->TotalUnRealPL = totals.unRealPL;
+    pl->BuyAmount = totals.buyAmount;
+    pl->SellAmount = totals.sellAmount;
+    pl->MarketValue = totals.marketValue;
+    pl->RateMissing = totals.rateMissing;
+    if (pl->ListedIn != m_totalsRound) {
+        pl->ListedIn = m_totalsRound;
+        m_passAccounts.push_back(pl);
+    }
+}
 
 // The P&L engine: BOD positions valued at the P&L price, today's trades replayed in time
 // order against a running average cost, with a long and a short ledger beside the net one
@@ -399,7 +432,7 @@ public:
     // an account values both, and where both keep the account's rows they are valued in one
     // loop; then each engine sends its update.
     TNotifyHandle FollowPortfolios(TPortfolioList* list, TDayTradePLFilterRule* day);
-    void OnPortfolioChangeWith(TObjectRef event, TDayTradePLFilterRule* day);
+    void OnPortfolioChangeWith(TObjectRef event, TDayTradePLFilterRule* day, bool joint);
 
     bool UseOptionSidePrice = false;
     bool UseMedianPrice = false;

@@ -664,12 +664,7 @@ void TPortfolioClass::RecalcPosition(const QString& key) {
     }
 }
 
-bool TPortfolioClass::IsDirty() {
-    CheckPriceChanges();
-    return Dirty;
-}
-
-bool TPortfolioClass::priceItemsHold() const {
+inline bool TPortfolioClass::priceItemsHold() const {
     const PriceItems& p = m_priceItems;
     return p.taken && p.records == m_records && p.bod == BODPositions.Stamp() &&
            p.today == TradePositions.Stamp() && p.combined == Positions.Stamp() &&

@@ -96,7 +96,10 @@ public:
     TAccount* GetAccount() const { return Account; }
     TzubOrder* FindOrder(const QString& orderNo, const QString& exchOrderNo) const;
     const TReplayIndex& ReplayIndex();
-    bool IsDirty();
+    bool IsDirty() {
+        CheckPriceChanges();
+        return Dirty;
+    }
     // Dirtying by hand counts as a change of the records: that is how a row edited in place
     // is announced.
     void SetDirty(bool dirty) {

@@ -634,7 +634,7 @@ void TPortfolioList::ResetData() {
 
 namespace {
 
-// One text for the channel's name, listened and fired under: a pass fires it once an account.
+// One text for the channel's name, listened and fired under.
 const QString& portfolioChangeChannel() {
     static const QString name = QStringLiteral(CID_PORTFOLIOCHANGE);
     return name;
@@ -677,7 +677,9 @@ void TPortfolioList::FireUnavailableStockChange() {
     FireChannelizedEvent(QStringLiteral(CID_UNAVAILABLESTOCKCHANGE), this);
 }
 void TPortfolioList::FirePortfolioChange(TPortfolioClass* portfolio) {
-    FireChannelizedEvent(portfolioChangeChannel(), portfolio);
+    if (!m_changeChannel)
+        m_changeChannel = &ChannelNamed(portfolioChangeChannel());
+    FireChannel(*m_changeChannel, portfolio);
 }
 void TPortfolioList::FirePortfolioChangeBegin() {
     FireChannelizedEvent(QStringLiteral(CID_PORTFOLIOCHANGEBEGIN), this);

@@ -130,6 +130,8 @@ private:
     bool feedTrade(TzubTrade* trade);
     void priceNewSymbol(TPortfolioClass* portfolio, TPositionDataClass* row);
 
+    // The channel a pass fires once an account, found at its first firing.
+    Channel* m_changeChannel = nullptr;
     TParkedLists<TzubOrder> m_parkedOrders;
     TParkedLists<TexchOrder> m_parkedExchOrders;
     TParkedLists<TzubTrade> m_parkedTrades;

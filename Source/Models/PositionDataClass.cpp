@@ -30,16 +30,10 @@ TPositionDataClass::~TPositionDataClass() {
         m_static->DeleteOnData(kStaticProcedure, this);
 }
 
-namespace {
-quint64 g_priceItemStamp = 0;
-}
-
-quint64 TPositionDataClass::PriceItemStamp() {
-    return g_priceItemStamp;
-}
+quint64 TPositionDataClass::s_priceItemStamp = 0;
 
 void TPositionDataClass::NotePriceItemChange() {
-    ++g_priceItemStamp;
+    ++s_priceItemStamp;
 }
 
 void TPositionDataClass::SetSymbol(const QString& symbol) {

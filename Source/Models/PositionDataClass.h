@@ -83,7 +83,7 @@ public:
     double MarketValueAt(double price, double qty);
     // Changes whenever any row takes another price item (or the registry drops one), so a
     // reader that kept the items of some rows knows whether they still hold.
-    static quint64 PriceItemStamp();
+    static quint64 PriceItemStamp() { return s_priceItemStamp; }
     static void NotePriceItemChange();
     double GetOptionMarketValue();
     double GetAvgPriceOrClose();
@@ -134,6 +134,7 @@ public:
     double OwnEntryQty = 0;
 
 private:
+    static quint64 s_priceItemStamp;
     // The item of the price item, when it is readable (exists, no error, live).
     TsubItem* readable();
     void copyFigures(const TPositionDataClass& s, bool withBODFields);

@@ -53,6 +53,29 @@ TEST_F(ChangeNotifierTest, ChannelsAreCreatedOnFirstUseAndIgnoreLetterCase) {
     EXPECT_EQ(journal, QStringList({"c"}));
 }
 
+// A channel found once before anyone listens is the one its name reaches: listeners that come,
+// go and come back after it was found are called through it, and only while it is enabled.
+TEST_F(ChangeNotifierTest, AChannelFoundOnceIsTheOneItsNameReaches) {
+    TChangeNotifier::Channel& found = notifier.ChannelNamed("CID_UPDATE");
+    notifier.FireChannel(found, nullptr);
+    EXPECT_TRUE(journal.isEmpty());
+    EXPECT_EQ(&notifier.ChannelNamed("cid_update"), &found);
+
+    notifier.RegisterChannelizedCallback("CID_UPDATE", a.handler(), &a);
+    notifier.RegisterChannelizedCallback("CID_OTHER", b.handler(), &b);  // opens another channel
+    {
+        TNotifyHandle handle = notifier.ListenChannel("Cid_Update", c.handler(), &c);
+        notifier.FireChannel(found, nullptr);
+    }
+    notifier.FireChannel(found, nullptr);
+    EXPECT_EQ(journal, QStringList({"a", "c", "a"}));
+
+    journal.clear();
+    notifier.SetEnabled(false);
+    notifier.FireChannel(found, nullptr);
+    EXPECT_TRUE(journal.isEmpty());
+}
+
 TEST_F(ChangeNotifierTest, ListenerReceivesEventObjectAndItsKey) {
     int order = 42;
     TObjectRef seenEvent, seenKey;

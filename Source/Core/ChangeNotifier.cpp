@@ -135,7 +135,8 @@ void TChangeNotifier::FireChannelizedEvent(const QString& channel, TObjectRef ev
         FireChannel(*entry, event);
 }
 
-void TChangeNotifier::runPass(RecordList& list, int& depth, TObjectRef event, const char* what) {
+void TChangeNotifier::runPass(RecordList& list, int& depth, const TObjectRef& event,
+                              const char* what) {
     listener_list::runPass(list, depth, what,
                            [&event](const TChangeNotifyEvent& callback, const TObjectRef& key) {
                                callback(event, key);

@@ -209,7 +209,7 @@ public:
     // yet. Firing it is firing its name.
     struct Channel;
     Channel& ChannelNamed(const QString& name);
-    void FireChannel(Channel& channel, TObjectRef event);
+    void FireChannel(Channel& channel, const TObjectRef& event);
 
     bool Enabled() const { return m_enabled; }
     void SetEnabled(bool enabled) { m_enabled = enabled; }
@@ -253,7 +253,7 @@ private:
     State& state();
 
     Channel* findChannel(const QString& name) const;
-    void runPass(RecordList& list, int& depth, TObjectRef event, const char* what);
+    void runPass(RecordList& list, int& depth, const TObjectRef& event, const char* what);
     void clearRecords(RecordList& list);
     const std::shared_ptr<TChangeNotifier*>& self();
 
@@ -266,7 +266,7 @@ struct TChangeNotifier::Channel {
     RecordList records;
 };
 
-inline void TChangeNotifier::FireChannel(Channel& channel, TObjectRef event) {
+inline void TChangeNotifier::FireChannel(Channel& channel, const TObjectRef& event) {
     if (m_enabled && !channel.records.empty())
         runPass(channel.records, m_state->channelPass, event, "FireChannelizedEvent");
 }

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <span>
 #include <type_traits>
 #include <typeinfo>
@@ -349,9 +350,9 @@ TInitInputs keptInputs(const TPLKeptFigures& kept, double qty, double shortQty, 
 namespace {
 
 // Slots of one size: blocks of slots laid end to end, handed out in turn, a freed slot kept
-// for the next one taken. The P&L rows and their figures are made and freed on the GUI
-// thread. A pool is never destroyed, so a row freed at exit (by an engine that outlives it)
-// still finds it.
+// for the next one taken. The P&L rows, their figures and the accounts' P&L are made and freed
+// on the GUI thread. A pool is never destroyed, so a row freed at exit (by an engine that
+// outlives it) still finds it.
 template <std::size_t Size, std::size_t Align, int Slots>
 class TSlotPool {
 public:
@@ -397,7 +398,27 @@ auto& rowFiguresPool() {
     return *pool;
 }
 
+auto& portfolioPool() {
+    static auto* pool = new TSlotPool<sizeof(TPLPortfolio), alignof(TPLPortfolio), 256>;
+    return *pool;
+}
+
 }  // namespace
+
+void* TPLPortfolio::operator new(std::size_t size) {
+    if (size != sizeof(TPLPortfolio))
+        return ::operator new(size);
+    return portfolioPool().take();
+}
+
+void TPLPortfolio::operator delete(void* p, std::size_t size) noexcept {
+    if (!p)
+        return;
+    if (size != sizeof(TPLPortfolio))
+        ::operator delete(p);
+    else
+        portfolioPool().give(p);
+}
 
 TPLPositionData::TPLPositionData()
     : m_figures(new (rowFiguresPool().take()) TPLRowFigures) {}
@@ -1507,13 +1528,13 @@ TNotifyHandle TPLFilterRule::FollowPortfolios(TPortfolioList* list, TDayTradePLF
     const bool joint = day && typeid(*this) == typeid(TPLFilterRule) &&
                        typeid(*day) == typeid(TDayTradePLFilterRule);
     return list->RegisterPortfolioCallback(
-        [this, day, joint](TObjectRef event, TObjectRef) {
+        [this, day, joint](const TObjectRef& event, const TObjectRef&) {
             OnPortfolioChangeWith(event, day, joint);
         },
         this);
 }
 
-void TPLFilterRule::OnPortfolioChangeWith(TObjectRef event, TDayTradePLFilterRule* day,
+void TPLFilterRule::OnPortfolioChangeWith(const TObjectRef& event, TDayTradePLFilterRule* day,
                                           bool joint) {
     TPortfolioClass* portfolio = event.as<TPortfolioClass>();
     if (!portfolio)
@@ -1817,8 +1838,13 @@ bool TPLFilterRule::repriceBoth(TPortfolioClass* portfolio, TDayTradePLFilterRul
     }
     if (joint.pricing != pricingOf(this, day))
         return false;
-    const TUseFigures use(this, &scopeFor(pass));
-    const bool marginMode = marginMethodMode();
+    // The margin mode is the pass's; the figures' scope is set for the rows that go the
+    // checked way, which most accounts of a pass have none of.
+    TFigureScope& scope = scopeFor(pass);
+    if (scope.marginMode < 0)
+        scope.marginMode = IsPositionMarginMethodMode() ? 1 : 0;
+    const bool marginMode = scope.marginMode == 1;
+    std::optional<TUseFigures> use;
     const bool usePrevClose = day->UsePrevCloseBase;
     // What the accepted rows add to each engine's totals, summed in the rows' order (as the
     // full calculation adds them) and stored once the rows are done.
@@ -1837,6 +1863,8 @@ bool TPLFilterRule::repriceBoth(TPortfolioClass* portfolio, TDayTradePLFilterRul
             if (passItems()[r.item].plainKey == (passKey | r.plainVersion))
                 continue;
         }
+        if (!use)
+            use.emplace(this, &scope);
         const TJointValue v = valueJointRow(r, sources[i], day, pass, joint.amountsInRows);
         if (!v.held) {
             // A row whose item's figures moved leaves what is written so far to the full

@@ -215,6 +215,10 @@ struct TPLKeptStore {
 // currency and is counted as it stands, which the views show.
 class TPLPortfolio {
 public:
+    // From a pool of their own, laid end to end in the order they are made: a pass visits the
+    // accounts in that order, both engines' of one account together.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
     QString Account;
     double TotalInitPL = 0, TotalExecPL = 0, TotalUnRealPL = 0, TotalRealPL = 0;
     TKeyedList<TPLPositionData> Rows;
@@ -432,7 +436,7 @@ public:
     // an account values both, and where both keep the account's rows they are valued in one
     // loop; then each engine sends its update.
     TNotifyHandle FollowPortfolios(TPortfolioList* list, TDayTradePLFilterRule* day);
-    void OnPortfolioChangeWith(TObjectRef event, TDayTradePLFilterRule* day, bool joint);
+    void OnPortfolioChangeWith(const TObjectRef& event, TDayTradePLFilterRule* day, bool joint);
 
     bool UseOptionSidePrice = false;
     bool UseMedianPrice = false;

@@ -17,6 +17,8 @@
 
 #include <QDate>
 
+#include <mutex>
+
 #include <algorithm>
 #include <cmath>
 
@@ -39,10 +41,7 @@ std::function<QString()>& TPortfolioClass::LoginUser() {
     return user;
 }
 
-quint64& TPortfolioClass::CurrentRefreshPass() {
-    static quint64 pass = 0;
-    return pass;
-}
+quint64 TPortfolioClass::s_refreshPass = 0;
 
 TPortfolioClass::TPortfolioClass(bool) {
     m_ratioHandle = TCurrencyProcessor::GetInstance().RegisterRatioCallback(
@@ -1013,4 +1012,70 @@ void ApplyZeroPriceTrade(TPositionDataClass* row, int side, bool ownUser, int op
         else if (openClose == 4)
             row->SellCloseTodayQty += q;
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// Where portfolios live
+
+namespace {
+
+// Slots of one size, each on a cache line's start, in blocks laid end to end and handed out
+// in turn; a freed slot is kept for the next one taken. One for each class's size, never
+// destroyed, so a portfolio freed at exit still finds its own.
+class TPortfolioSlots {
+public:
+    explicit TPortfolioSlots(std::size_t size) : m_object(size), m_size((size + 63) / 64 * 64) {}
+    std::size_t objectSize() const { return m_object; }
+    void* take() {
+        if (m_free) {
+            void* slot = m_free;
+            m_free = *static_cast<void**>(slot);
+            return slot;
+        }
+        if (m_blocks.empty() || m_used == kSlots) {
+            m_blocks.push_back(static_cast<unsigned char*>(
+                ::operator new(m_size * kSlots, std::align_val_t(64))));
+            m_used = 0;
+        }
+        return m_blocks.back() + m_size * m_used++;
+    }
+    void give(void* p) {
+        *static_cast<void**>(p) = m_free;
+        m_free = p;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 64;
+    std::size_t m_object, m_size;
+    std::vector<unsigned char*> m_blocks;
+    std::size_t m_used = 0;
+    void* m_free = nullptr;
+};
+
+std::mutex& portfolioSlotsLock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+TPortfolioSlots& portfolioSlots(std::size_t size) {
+    static auto* pools = new std::vector<std::unique_ptr<TPortfolioSlots>>;
+    for (const auto& pool : *pools)
+        if (pool->objectSize() == size)
+            return *pool;
+    pools->push_back(std::make_unique<TPortfolioSlots>(size));
+    return *pools->back();
+}
+
+}  // namespace
+
+void* TPortfolioClass::operator new(std::size_t size) {
+    const std::lock_guard lock(portfolioSlotsLock());
+    return portfolioSlots(size).take();
+}
+
+void TPortfolioClass::operator delete(void* p, std::size_t size) noexcept {
+    if (!p)
+        return;
+    const std::lock_guard lock(portfolioSlotsLock());
+    portfolioSlots(size).give(p);
 }

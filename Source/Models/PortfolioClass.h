@@ -61,13 +61,17 @@ public:
     virtual ~TPortfolioClass();
     TPortfolioClass(const TPortfolioClass&) = delete;
     TPortfolioClass& operator=(const TPortfolioClass&) = delete;
+    // Portfolios of one class lie end to end in the order they are made: a refresh pass
+    // visits them in that order and reads the first lines of each.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     // The logged-in user, whose own entries the rows count apart (the session's by default).
     static std::function<QString()>& LoginUser();
     // The number of the portfolio list's refresh pass that is running, 0 outside one. A pass
     // runs to its end without giving way to the feeds, so what it reads of the price items
     // holds for the whole pass and readers may keep it that long.
-    static quint64& CurrentRefreshPass();
+    static quint64& CurrentRefreshPass() { return s_refreshPass; }
 
     virtual TPositionDataClass* GetBODPosition(const QString& key) const;
     // The start-of-day holding of a combined row: its start's long leg less the start's short
@@ -167,6 +171,7 @@ public:
     bool Dirty = false;
 
 private:
+    static quint64 s_refreshPass;
     quint64 m_records = 0;
     PriceItems m_priceItems;
 

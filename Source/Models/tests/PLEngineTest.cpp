@@ -1,3 +1,4 @@
+#include "ClientPortfolioClass.h"
 #include "ContractSize.h"
 #include "MarginFigures.h"
 #include "PLFilterRule.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <map>
@@ -939,6 +941,44 @@ TEST_F(PLEngine, EveryRowKeepsItsOwnFiguresWhileRowsComeAndGo) {
     EXPECT_EQ(fresh->UnRealPL, 0);
     EXPECT_EQ(fresh->LongInitPL, 0);
     EXPECT_EQ(fresh->ShortInitPL, 0);
+}
+
+// Portfolios of two classes (two sizes) and the engines' P&L of the accounts, made and freed
+// in turn, each keep their own fields and never share memory with a live one.
+TEST_F(PLEngine, PortfoliosAndTheirPLKeepTheirOwnFieldsWhileTheyComeAndGo) {
+    std::map<QString, std::unique_ptr<TPortfolioClass>> portfolios;
+    std::map<QString, std::unique_ptr<TPLPortfolio>> pls;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 150; ++i) {
+            const QString name = QStringLiteral("R%1N%2").arg(round).arg(i);
+            auto made = i % 3 == 0 ? std::make_unique<TClientPortfolioClass>()
+                                   : std::make_unique<TPortfolioClass>();
+            made->AccountID = name;
+            portfolios[name] = std::move(made);
+            pls[name] = std::make_unique<TPLPortfolio>();
+            pls[name]->Account = name;
+            pls[name]->TotalUnRealPL = i;
+        }
+        for (auto it = portfolios.begin(); it != portfolios.end();)  // every other one goes
+            it = std::distance(portfolios.begin(), it) % 2 ? portfolios.erase(it) : std::next(it);
+        for (auto it = pls.begin(); it != pls.end();)
+            it = portfolios.count(it->first) ? std::next(it) : pls.erase(it);
+    }
+    std::vector<std::pair<const char*, const char*>> spans;
+    for (const auto& [name, portfolio] : portfolios) {
+        EXPECT_EQ(portfolio->AccountID, name);
+        EXPECT_EQ(pls.at(name)->Account, name);
+        EXPECT_EQ(pls.at(name)->TotalUnRealPL, name.section(u'N', 1).toDouble());
+        const auto* p = reinterpret_cast<const char*>(portfolio.get());
+        const bool client = dynamic_cast<const TClientPortfolioClass*>(portfolio.get());
+        spans.emplace_back(p,
+                           p + (client ? sizeof(TClientPortfolioClass) : sizeof(TPortfolioClass)));
+        const auto* q = reinterpret_cast<const char*>(pls.at(name).get());
+        spans.emplace_back(q, q + sizeof(TPLPortfolio));
+    }
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 1; i < spans.size(); ++i)
+        EXPECT_LE(spans[i - 1].second, spans[i].first);
 }
 
 // A symbol whose static image came before its live subscription (an order or the fee

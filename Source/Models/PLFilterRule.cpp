@@ -13,6 +13,7 @@
 #include "zubTrade.h"
 
 #include "rtPrefetch.h"
+#include "rtSlotPool.h"
 #include "rtVectorState.h"
 #include "rtSysUtils.h"
 
@@ -349,57 +350,21 @@ TInitInputs keptInputs(const TPLKeptFigures& kept, double qty, double shortQty, 
 
 namespace {
 
-// Slots of one size: blocks of slots laid end to end, handed out in turn, a freed slot kept
-// for the next one taken. The P&L rows, their figures and the accounts' P&L are made and freed
-// on the GUI thread. A pool is never destroyed, so a row freed at exit (by an engine that
-// outlives it) still finds it.
-template <std::size_t Size, std::size_t Align, int Slots>
-class TSlotPool {
-public:
-    void* take() {
-        if (m_free) {
-            Slot* slot = m_free;
-            m_free = slot->next;
-            return slot;
-        }
-        if (m_blocks.empty() || m_used == Slots) {
-            m_blocks.push_back(std::make_unique<Block>());
-            m_used = 0;
-        }
-        return &m_blocks.back()->cells[m_used++];
-    }
-    void give(void* p) {
-        Slot* slot = static_cast<Slot*>(p);
-        slot->next = m_free;
-        m_free = slot;
-    }
-
-private:
-    union Slot {
-        Slot* next;
-        alignas(Align) unsigned char bytes[Size];
-    };
-    struct Block {
-        Slot cells[Slots];
-    };
-    std::vector<std::unique_ptr<Block>> m_blocks;
-    int m_used = 0;
-    Slot* m_free = nullptr;
-};
-
+// The P&L rows, their figures and the accounts' P&L are made and freed on the GUI thread, each
+// kind from a pool of its own.
 auto& rowPool() {
-    static auto* pool = new TSlotPool<sizeof(TPLPositionData), alignof(TPLPositionData), 512>;
+    static auto* pool = new rt::TSlotPool(sizeof(TPLPositionData), alignof(TPLPositionData), 512);
     return *pool;
 }
 
 // Aligned to their size, so that no slot lies across two cache lines.
 auto& rowFiguresPool() {
-    static auto* pool = new TSlotPool<sizeof(TPLRowFigures), 32, 2048>;
+    static auto* pool = new rt::TSlotPool(sizeof(TPLRowFigures), 32, 2048);
     return *pool;
 }
 
 auto& portfolioPool() {
-    static auto* pool = new TSlotPool<sizeof(TPLPortfolio), alignof(TPLPortfolio), 256>;
+    static auto* pool = new rt::TSlotPool(sizeof(TPLPortfolio), alignof(TPLPortfolio), 256);
     return *pool;
 }
 
@@ -408,7 +373,7 @@ auto& portfolioPool() {
 void* TPLPortfolio::operator new(std::size_t size) {
     if (size != sizeof(TPLPortfolio))
         return ::operator new(size);
-    return portfolioPool().take();
+    return portfolioPool().Take();
 }
 
 void TPLPortfolio::operator delete(void* p, std::size_t size) noexcept {
@@ -417,20 +382,20 @@ void TPLPortfolio::operator delete(void* p, std::size_t size) noexcept {
     if (size != sizeof(TPLPortfolio))
         ::operator delete(p);
     else
-        portfolioPool().give(p);
+        portfolioPool().Give(p);
 }
 
 TPLPositionData::TPLPositionData()
-    : m_figures(new (rowFiguresPool().take()) TPLRowFigures) {}
+    : m_figures(new (rowFiguresPool().Take()) TPLRowFigures) {}
 
 TPLPositionData::~TPLPositionData() {
-    rowFiguresPool().give(m_figures);
+    rowFiguresPool().Give(m_figures);
 }
 
 void* TPLPositionData::operator new(std::size_t size) {
     if (size != sizeof(TPLPositionData))
         return ::operator new(size, std::align_val_t(alignof(TPLPositionData)));
-    return rowPool().take();
+    return rowPool().Take();
 }
 
 void TPLPositionData::operator delete(void* p, std::size_t size) noexcept {
@@ -439,7 +404,7 @@ void TPLPositionData::operator delete(void* p, std::size_t size) noexcept {
     if (size != sizeof(TPLPositionData))
         ::operator delete(p, std::align_val_t(alignof(TPLPositionData)));
     else
-        rowPool().give(p);
+        rowPool().Give(p);
 }
 
 namespace {
@@ -593,12 +558,14 @@ double TfilterRule::toBase(TPositionDataClass* position, double amount, bool* ra
     return amount * f->rate;
 }
 
+bool TfilterRule::TFigureScope::marginMethodMode() {
+    if (marginMode < 0)
+        marginMode = IsPositionMarginMethodMode() ? 1 : 0;
+    return marginMode == 1;
+}
+
 bool TfilterRule::marginMethodMode() {
-    if (!m_figures)
-        return IsPositionMarginMethodMode();
-    if (m_figures->marginMode < 0)
-        m_figures->marginMode = IsPositionMarginMethodMode() ? 1 : 0;
-    return m_figures->marginMode == 1;
+    return m_figures ? m_figures->marginMethodMode() : IsPositionMarginMethodMode();
 }
 
 TPositionDataClass* TfilterRule::combinedOf(TPortfolioClass* portfolio,
@@ -1841,9 +1808,7 @@ bool TPLFilterRule::repriceBoth(TPortfolioClass* portfolio, TDayTradePLFilterRul
     // The margin mode is the pass's; the figures' scope is set for the rows that go the
     // checked way, which most accounts of a pass have none of.
     TFigureScope& scope = scopeFor(pass);
-    if (scope.marginMode < 0)
-        scope.marginMode = IsPositionMarginMethodMode() ? 1 : 0;
-    const bool marginMode = scope.marginMode == 1;
+    const bool marginMode = scope.marginMethodMode();
     std::optional<TUseFigures> use;
     const bool usePrevClose = day->UsePrevCloseBase;
     // What the accepted rows add to each engine's totals, summed in the rows' order (as the

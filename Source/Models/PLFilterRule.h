@@ -318,6 +318,8 @@ protected:
         TItemFigures* last = nullptr;
         int marginMode = -1;
         void reset(quint64 number);
+        // Read once a scope.
+        bool marginMethodMode();
     };
     TItemFigures* figuresOf(TPositionDataClass* position);
     // The account's P&L, looked for first after the one found last. The passes visit the

@@ -14,6 +14,7 @@
 
 #include "rtClock.h"
 #include "rtPrefetch.h"
+#include "rtSlotPool.h"
 
 #include <QDate>
 
@@ -1019,50 +1020,19 @@ void ApplyZeroPriceTrade(TPositionDataClass* row, int side, bool ownUser, int op
 
 namespace {
 
-// Slots of one size, each on a cache line's start, in blocks laid end to end and handed out
-// in turn; a freed slot is kept for the next one taken. One for each class's size, never
-// destroyed, so a portfolio freed at exit still finds its own.
-class TPortfolioSlots {
-public:
-    explicit TPortfolioSlots(std::size_t size) : m_object(size), m_size((size + 63) / 64 * 64) {}
-    std::size_t objectSize() const { return m_object; }
-    void* take() {
-        if (m_free) {
-            void* slot = m_free;
-            m_free = *static_cast<void**>(slot);
-            return slot;
-        }
-        if (m_blocks.empty() || m_used == kSlots) {
-            m_blocks.push_back(static_cast<unsigned char*>(
-                ::operator new(m_size * kSlots, std::align_val_t(64))));
-            m_used = 0;
-        }
-        return m_blocks.back() + m_size * m_used++;
-    }
-    void give(void* p) {
-        *static_cast<void**>(p) = m_free;
-        m_free = p;
-    }
-
-private:
-    static constexpr std::size_t kSlots = 64;
-    std::size_t m_object, m_size;
-    std::vector<unsigned char*> m_blocks;
-    std::size_t m_used = 0;
-    void* m_free = nullptr;
-};
-
+// Behind a lock, wherever a portfolio is made or freed.
 std::mutex& portfolioSlotsLock() {
     static auto* lock = new std::mutex;
     return *lock;
 }
 
-TPortfolioSlots& portfolioSlots(std::size_t size) {
-    static auto* pools = new std::vector<std::unique_ptr<TPortfolioSlots>>;
+// One pool for each class's size, each slot on a cache line's start.
+rt::TSlotPool& portfolioSlots(std::size_t size) {
+    static auto* pools = new std::vector<std::unique_ptr<rt::TSlotPool>>;
     for (const auto& pool : *pools)
-        if (pool->objectSize() == size)
+        if (pool->ObjectSize() == size)
             return *pool;
-    pools->push_back(std::make_unique<TPortfolioSlots>(size));
+    pools->push_back(std::make_unique<rt::TSlotPool>(size, 64, 64));
     return *pools->back();
 }
 
@@ -1070,12 +1040,12 @@ TPortfolioSlots& portfolioSlots(std::size_t size) {
 
 void* TPortfolioClass::operator new(std::size_t size) {
     const std::lock_guard lock(portfolioSlotsLock());
-    return portfolioSlots(size).take();
+    return portfolioSlots(size).Take();
 }
 
 void TPortfolioClass::operator delete(void* p, std::size_t size) noexcept {
     if (!p)
         return;
     const std::lock_guard lock(portfolioSlotsLock());
-    portfolioSlots(size).give(p);
+    portfolioSlots(size).Give(p);
 }

@@ -77,7 +77,7 @@ private:
 
 // A listener: called with the event object of the firing side and the key it was
 // registered with.
-using TChangeNotifyEvent = std::function<void(TObjectRef event, TObjectRef key)>;
+using TChangeNotifyEvent = std::function<void(const TObjectRef& event, const TObjectRef& key)>;
 
 // A list of listeners that the listeners themselves may change while a pass over it calls
 // them: the change notifier's lists, and the order lists' listeners to a change with the

@@ -251,9 +251,9 @@ quint64 plainKey(quint64 pass, quint32 version) {
     return pass >> 32 ? 0 : pass << 32 | version;
 }
 
+std::vector<TPLPassItem> s_passItems;
 std::vector<TPLPassItem>& passItems() {
-    static std::vector<TPLPassItem> table;
-    return table;
+    return s_passItems;
 }
 
 // Two sets of symbols alike: empty ones, the usual, are known without a call.
@@ -558,9 +558,8 @@ double TfilterRule::toBase(TPositionDataClass* position, double amount, bool* ra
     return amount * f->rate;
 }
 
-bool TfilterRule::TFigureScope::marginMethodMode() {
-    if (marginMode < 0)
-        marginMode = IsPositionMarginMethodMode() ? 1 : 0;
+bool TfilterRule::TFigureScope::readMarginMode() {
+    marginMode = IsPositionMarginMethodMode() ? 1 : 0;
     return marginMode == 1;
 }
 
@@ -626,13 +625,7 @@ TPLPortfolio* TfilterRule::plPortfolioSought(const QString& account) {
     return FindByHint(list, account, m_plHint);
 }
 
-TfilterRule::TFigureScope& TfilterRule::scopeFor(quint64 pass) {
-    static TFigureScope passFigures;  // every engine's during a pass
-    TFigureScope& figures = pass ? passFigures : m_ownFigures;
-    if (!pass || figures.pass != pass)
-        figures.reset(pass);
-    return figures;
-}
+TfilterRule::TFigureScope TfilterRule::s_passFigures;
 
 void TfilterRule::CalcPortfolio(TPortfolioClass* portfolio) {
     if (!portfolio || !AcceptPortfolio(portfolio))
@@ -774,7 +767,7 @@ const QString& portfolioUpdateChannel() {
 
 }  // namespace
 
-void TfilterRule::FirePortfolioUpdate(TPortfolioClass* portfolio) {
+void TfilterRule::FirePortfolioUpdateOf(const TObjectRef& portfolio) {
     if (!m_updateChannel)
         m_updateChannel = &ChannelNamed(portfolioUpdateChannel());
     FireChannel(*m_updateChannel, portfolio);
@@ -1073,6 +1066,15 @@ bool TPLFilterRule::repriceRows(const TPLKept& kept, TPLPortfolio* pl, quint64 p
                            marginMode);
     }
     return true;
+}
+
+bool TPLFilterRule::keptStands(const TPLKept& kept, const TPLPortfolio* pl,
+                               const TPortfolioClass* portfolio) const {
+    return kept.portfolio == portfolio && kept.records == portfolio->RecordStamp() &&
+           kept.bodList == portfolio->BODPositions.Stamp() &&
+           kept.todayList == portfolio->TradePositions.Stamp() &&
+           kept.combinedList == portfolio->Positions.Stamp() && kept.rowList == pl->Rows.Stamp() &&
+           kept.checkStatus == CheckSymbolStatus && sameSymbols(kept.excluded, ExcludedSymbols);
 }
 
 bool TPLFilterRule::repriceKept(TPortfolioClass* portfolio, quint64 pass) {
@@ -1460,15 +1462,6 @@ int pricingOf(const TPLFilterRule* engine, const TPLFilterRule* day) {
 
 }  // namespace
 
-bool TPLFilterRule::keptStands(const TPLKept& kept, const TPLPortfolio* pl,
-                               const TPortfolioClass* portfolio) const {
-    return kept.portfolio == portfolio && kept.records == portfolio->RecordStamp() &&
-           kept.bodList == portfolio->BODPositions.Stamp() &&
-           kept.todayList == portfolio->TradePositions.Stamp() &&
-           kept.combinedList == portfolio->Positions.Stamp() && kept.rowList == pl->Rows.Stamp() &&
-           kept.checkStatus == CheckSymbolStatus && sameSymbols(kept.excluded, ExcludedSymbols);
-}
-
 bool TPLFilterRule::keptAmounts(const TPLKept& kept, quint64 pass, TPLTotals& totals) {
     // Summed as the full calculation sums them, row by row in the same order.
     totals.buyAmount = kept.buyAmount;
@@ -1516,8 +1509,8 @@ void TPLFilterRule::OnPortfolioChangeWith(const TObjectRef& event, TDayTradePLFi
         CalcPortfolio(portfolio);
         day->CalcPortfolio(portfolio);
     }
-    FirePortfolioUpdate(portfolio);
-    day->FirePortfolioUpdate(portfolio);
+    FirePortfolioUpdateOf(event);
+    day->FirePortfolioUpdateOf(event);
 }
 
 bool TPLFilterRule::makeJoint(TPLPortfolio* pl, TPLPortfolio* dayPl, TDayTradePLFilterRule* day) {
@@ -1844,6 +1837,18 @@ bool TPLFilterRule::repriceBoth(TPortfolioClass* portfolio, TDayTradePLFilterRul
         sums.marketValue += v.marketValue;
         ++i;
     }
+    // The amounts are the account's, the same for both engines.
+    TPLTotals totals;
+    if (joint.amountsInRows) {
+        totals.buyAmount = kept.buyAmount;
+        totals.sellAmount = kept.sellAmount;
+        totals.marketValue = sums.marketValue;
+        totals.rateMissing = kept.rateMissing;
+    } else if (!keptAmounts(kept, pass, totals)) {
+        kept.valid = dayKept.valid = false;
+        return false;
+    }
+    TPLTotals dayTotals = totals;
     const auto store = [](TPLPortfolio* p, const TJointSums::Engine& sum, TPLTotals& t) {
         p->MarginInitPL = sum.marginInit;
         p->MarginExecPL = sum.marginExec;
@@ -1852,26 +1857,8 @@ bool TPLFilterRule::repriceBoth(TPortfolioClass* portfolio, TDayTradePLFilterRul
         t.initPL = sum.init;
         t.unRealPL = sum.unreal;
     };
-    TPLTotals totals, dayTotals;
     store(pl, sums.main, totals);
     store(dayPl, sums.day, dayTotals);
-    const double marketValue = sums.marketValue;
-    TPLTotals amounts;
-    if (joint.amountsInRows) {
-        amounts.buyAmount = kept.buyAmount;
-        amounts.sellAmount = kept.sellAmount;
-        amounts.marketValue = marketValue;
-        amounts.rateMissing = kept.rateMissing;
-    } else if (!keptAmounts(kept, pass, amounts)) {
-        kept.valid = dayKept.valid = false;
-        return false;
-    }
-    for (TPLTotals* t : {&totals, &dayTotals}) {
-        t->buyAmount = amounts.buyAmount;
-        t->sellAmount = amounts.sellAmount;
-        t->marketValue = amounts.marketValue;
-        t->rateMissing = amounts.rateMissing;
-    }
     storeTotals(pl, totals);
     day->storeTotals(dayPl, dayTotals);
     return true;

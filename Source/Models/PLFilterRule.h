@@ -277,7 +277,10 @@ public:
     virtual TPLTotals CalcAllTotalValues(TPLPortfolio*, TPortfolioClass*) { return {}; }
 
     void OnPortfolioListChange(TObjectRef event);
-    void FirePortfolioUpdate(TPortfolioClass* portfolio);
+    void FirePortfolioUpdate(TPortfolioClass* portfolio) { FirePortfolioUpdateOf(portfolio); }
+    // The same, with the portfolio as the event the list fired (a reference to a
+    // TPortfolioClass), made once for both engines.
+    void FirePortfolioUpdateOf(const TObjectRef& portfolio);
     TNotifyHandle RegisterPortfolioUpdateCallback(TChangeNotifyEvent callback, TObjectRef key);
 
     QSet<QString> ExcludedSymbols;
@@ -319,7 +322,8 @@ protected:
         int marginMode = -1;
         void reset(quint64 number);
         // Read once a scope.
-        bool marginMethodMode();
+        bool marginMethodMode() { return marginMode < 0 ? readMarginMode() : marginMode == 1; }
+        bool readMarginMode();
     };
     TItemFigures* figuresOf(TPositionDataClass* position);
     // The account's P&L, looked for first after the one found last. The passes visit the
@@ -343,7 +347,13 @@ protected:
     // The channel of the accounts' updates, found at its first firing.
     Channel* m_updateChannel = nullptr;
     // The scope of figures for a calculation in the given pass (0: outside a pass).
-    TFigureScope& scopeFor(quint64 pass);
+    // Every engine's during a pass (the pass's own number), else this engine's, made anew.
+    TFigureScope& scopeFor(quint64 pass) {
+        if (!pass || s_passFigures.pass != pass)
+            (pass ? s_passFigures : m_ownFigures).reset(pass);
+        return pass ? s_passFigures : m_ownFigures;
+    }
+    static TFigureScope s_passFigures;
     TFigureScope m_ownFigures;
     TFigureScope* m_figures = nullptr;
     // Sets the figures of a calculation while it runs.
@@ -473,9 +483,10 @@ protected:
     // The account's market value from its kept amounts, with its buy and sell amounts; false
     // when an amount's item figures no longer hold.
     bool keptAmounts(const TPLKept& kept, quint64 pass, TPLTotals& totals);
-    // Whether the kept figures of the account hold against the portfolio and the rules.
-    bool keptStands(const TPLKept& kept, const TPLPortfolio* pl,
-                    const TPortfolioClass* portfolio) const;
+    // Whether the kept figures of the account hold against the portfolio and the rules
+    // (asked of every account a pass: defined where the passes are).
+    inline bool keptStands(const TPLKept& kept, const TPLPortfolio* pl,
+                           const TPortfolioClass* portfolio) const;
     // Re-prices the account's rows both engines keep, for both; false when they no longer
     // hold or the two engines keep them apart (each engine then calculates its own).
     bool repriceBoth(TPortfolioClass* portfolio, TDayTradePLFilterRule* day, quint64 pass);

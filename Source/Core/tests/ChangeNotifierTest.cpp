@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -143,6 +144,32 @@ TEST_F(ChangeNotifierTest, RemovalAheadInPassPreventsCallAndAdditionIsCalledAtTh
     notifier.FireEvent(nullptr);
     EXPECT_EQ(journal, QStringList({"a", "c", "late"}));
     EXPECT_EQ(notifier.CallbackCount(), 3);  // b was dropped when the pass reached it
+}
+
+// A listener is handed its key and the event by reference: both must outlive a listener that
+// grows its own list (moving every record) before it reads them.
+TEST_F(ChangeNotifierTest, AListenerGrowingItsListStillReadsItsKeyAndTheEvent) {
+    std::vector<std::unique_ptr<Listener>> added;
+    int event = 7;
+    const void* keySeen = nullptr;
+    int* eventSeen = nullptr;
+    std::vector<TNotifyHandle> handles;
+    handles.push_back(notifier.ListenChannel(
+        "Grow",
+        [&](const TObjectRef& e, const TObjectRef& key) {
+            for (int i = 0; i < 64; ++i) {
+                added.push_back(std::make_unique<Listener>(QString::number(i), &journal));
+                handles.push_back(
+                    notifier.ListenChannel("Grow", added.back()->handler(), added.back().get()));
+            }
+            keySeen = key.identity();
+            eventSeen = e.as<int>();
+        },
+        &a));
+    notifier.FireChannelizedEvent("Grow", &event);
+    EXPECT_EQ(keySeen, &a);
+    EXPECT_EQ(eventSeen, &event);
+    EXPECT_EQ(journal.size(), 64);  // the listeners added under the pass are called at its end
 }
 
 TEST_F(ChangeNotifierTest, FailingListenerIsLoggedAndTheOthersStillRun) {

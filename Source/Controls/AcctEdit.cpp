@@ -257,6 +257,8 @@ void TAccountEdit::keyPressEvent(QKeyEvent* event) {
             DoExit();
         if (key == Qt::Key_Tab)
             QLineEdit::keyPressEvent(event);
+        else
+            emit returnPressed();  // for a view that moves on at Enter
         return;
     }
     if ((event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)) &&

@@ -136,6 +136,8 @@ TKx2PLCostFrm::TKx2PLCostFrm(QWidget* owner) : TFrameKx2Base(owner) {
     FAcctEdit = new TAccountEdit(top);
     FAcctEdit->setObjectName(QStringLiteral("FAcctEdit"));
     FAcctEdit->setFixedWidth(110);
+    // Enter takes the typed account as leaving the box does.
+    FAcctEdit->ExitOnEnter = true;
     FAcctEdit->OnExit = [this](QObject*) { FAcctEditExit(); };
     cbAcct = new QCheckBox(top);
     cbAcct->setObjectName(QStringLiteral("cbAcct"));

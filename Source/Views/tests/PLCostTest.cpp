@@ -341,6 +341,28 @@ TEST_F(PLCost, ALockedAccountComesBackFromTheLayoutOnlyWhenValid) {
     TUserProfile::setInstance(nullptr);
 }
 
+// An account typed into the box is taken at Enter as at leaving the box; one the session does
+// not know leaves the shown account as it was.
+TEST_F(PLCost, AnAccountTypedIsTakenAtEnter) {
+    auto profile = std::make_unique<TiUserProfile>("DEALER", "pw");
+    profile->SetMemberList("DEALER");
+    TUserProfile::setInstance(std::move(profile));
+    accounts->add(QStringLiteral("A2"), QStringLiteral("DEALER"));
+    struct {
+        const char* typed;
+        QString shown;
+    } cases[] = {{"A2", "A2"}, {"NOSUCH", "A1"}};
+    for (const auto& c : cases) {
+        open();
+        ASSERT_EQ(view->CurrentAcct(), "A1");
+        view->FAcctEdit->clear();
+        QTest::keyClicks(view->FAcctEdit, QString::fromLatin1(c.typed));
+        QTest::keyClick(view->FAcctEdit, Qt::Key_Return);
+        EXPECT_EQ(view->CurrentAcct(), c.shown) << c.typed;
+    }
+    TUserProfile::setInstance(nullptr);
+}
+
 // An option reads like any instrument: its previous close, its P&L on it (each point times
 // the contract size, the premium paid not counted as profit), and its market and option
 // value price x quantity x contract size.

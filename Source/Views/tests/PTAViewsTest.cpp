@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QCheckBox>
 #include <QDialog>
+#include <QTest>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -274,6 +275,18 @@ TEST_F(PTAViews, TradeFiltersTakeTimesInclusiveAndNormaliseTheSymbol) {
     frame.cbSide->setCurrentIndex(2);  // "Sell"
     EXPECT_EQ(frame.RowCount(), 1);
     EXPECT_NE(frame.Row("T3"), nullptr);
+}
+
+// Enter in the account box goes on to the symbol box (leaving it, which reloads the rows).
+TEST_F(PTAViews, EnterInTheAccountBoxGoesOnToTheSymbol) {
+    TPTASourceFrame frame(nullptr, 0);
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    frame.edtAccount->setFocus();
+    ASSERT_TRUE(frame.edtAccount->hasFocus());
+    QTest::keyClick(frame.edtAccount, Qt::Key_Return);
+    EXPECT_TRUE(frame.edtSymbol->hasFocus());
 }
 
 TEST_F(PTAViews, AllocateBookAndUnbookAgainstAHandLedger) {

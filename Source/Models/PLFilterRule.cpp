@@ -1120,6 +1120,12 @@ bool TPLFilterRule::repriceKept(TPortfolioClass* portfolio, quint64 pass) {
         totals = CalcAllTotalValues(pl, nullptr);
     TSharedAcceptance& acceptance = sharedAcceptance();
     if (acceptance.holds(pass, portfolio, *this) && acceptance.amountsKnown) {
+        // The other engine's amounts. A position this engine left out of its rows (its price
+        // was missing) is seen again only through the amounts' figures, which it checks itself.
+        if (!keptAmountsHold(kept, pass)) {
+            kept.valid = false;
+            return false;
+        }
         totals.buyAmount = acceptance.buyAmount;
         totals.sellAmount = acceptance.sellAmount;
         totals.marketValue = acceptance.marketValue;
@@ -1479,6 +1485,14 @@ bool TPLFilterRule::keptAmounts(const TPLKept& kept, quint64 pass, TPLTotals& to
     }
     totals.marketValue = sum;
     totals.rateMissing = kept.rateMissing;
+    return true;
+}
+
+bool TPLFilterRule::keptAmountsHold(const TPLKept& kept, quint64 pass) {
+    const TPLKeptAmount* amounts = m_kept.amounts.data() + kept.amountAt;
+    for (const TPLKeptAmount& a : std::span(amounts, kept.amountCount))
+        if (!keptHolds(a.figures, a.version, a.position, pass))
+            return false;
     return true;
 }
 

@@ -483,6 +483,7 @@ protected:
     // The account's market value from its kept amounts, with its buy and sell amounts; false
     // when an amount's item figures no longer hold.
     bool keptAmounts(const TPLKept& kept, quint64 pass, TPLTotals& totals);
+    bool keptAmountsHold(const TPLKept& kept, quint64 pass);
     // Whether the kept figures of the account hold against the portfolio and the rules
     // (asked of every account a pass: defined where the passes are).
     inline bool keptStands(const TPLKept& kept, const TPLPortfolio* pl,

@@ -266,6 +266,15 @@ void TPriceClass::OnPriceData(void* sender) {
         if (StampDuty != oldStampDuty || ProductType != oldProductType)
             FireChannelizedEvent(QStringLiteral(CID_STAMPDUTYUPDATE), this);
     }
+    // The rows value a symbol only while its item holds the live image: the image that makes
+    // it so changes the price though it may carry the static image's own figures. (A rate that
+    // comes later reaches the accounts on its own.)
+    const int readiness =
+        Item ? (Item->errorCode >= 0 && Item->state == 1 ? 1 : 0) | (Item->state != 0 ? 2 : 0)
+             : 0;
+    if (readiness != m_readiness)
+        Changed = true;
+    m_readiness = readiness;
     FireEvent(this);
 }
 

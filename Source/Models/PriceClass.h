@@ -73,5 +73,7 @@ private:
     void setItem(TsubItem* item);
     std::weak_ptr<TsubMgr*> m_itemLifetime;
     bool m_listensStatus = false;
+    // Whether the item held its live image (1) and any image (2) at its last delivery.
+    int m_readiness = 0;
     TNotifyHandle m_statusHandle;
 };

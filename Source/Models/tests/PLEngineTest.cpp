@@ -1140,4 +1140,31 @@ TEST_F(PLEngine, TheNetAssetValueIsTheCashAndTheHoldingsAtTheirPrice) {
     EXPECT_FALSE(MarginFigures::NetAssetValueOf(portfolio.get(), cash, QString()).has_value());
 }
 
+// The desk opens a held symbol's static image before its live one: the rows wait for the
+// live image, whose figures may be the static image's own, and are valued once it comes.
+TEST_P(PLPasses, ARowIsValuedOnceTheLiveImageComesWithTheStaticImagesFigures) {
+    Desk desk;
+    start(desk);
+    const std::array<TPLFilterRule*, 2> engines{&desk.engine, &desk.day};
+    TPortfolioClass* p = desk.list.AddPortfolio("A1");
+    setBod(p, "00016", 500, 119.6);
+    const QByteArray figures = "0|00016|3|121|31|120|22|1|23|HKD|5|1|20|SEHK|";
+    feed.deliver("image|00016_STATICIMAGE|" + figures);
+    desk.list.RefreshNow();
+    for (TPLFilterRule* e : engines)
+        EXPECT_EQ(e->PLPortfolioList.Portfolios.Get("A1")->Rows.Count(), 0);
+
+    feed.image(QStringLiteral("00016"), figures);
+    desk.list.RefreshNow();
+    // Held at 119.6, valued at 121; the day's engine starts from the previous close.
+    const double held[] = {500 * (121 - 119.6), 500 * (121 - 120)};
+    for (size_t i = 0; i < engines.size(); ++i) {
+        const TPLPortfolio* pl = engines[i]->PLPortfolioList.Portfolios.Get("A1");
+        const TPLPositionData* row = pl->Rows.Get("00016");
+        ASSERT_TRUE(row) << i;
+        EXPECT_NEAR(row->InitPL, held[i], 1e-6) << i;
+        EXPECT_NEAR(pl->TotalUnRealPL, held[i], 1e-6) << i;
+    }
+}
+
 }  // namespace

@@ -1146,13 +1146,18 @@ TEST_P(PLPasses, ARowIsValuedOnceTheLiveImageComesWithTheStaticImagesFigures) {
     Desk desk;
     start(desk);
     const std::array<TPLFilterRule*, 2> engines{&desk.engine, &desk.day};
+    // A1 holds 500 from the start at 119.6; A2 bought 500 at 119.6 today.
     TPortfolioClass* p = desk.list.AddPortfolio("A1");
     setBod(p, "00016", 500, 119.6);
+    TPortfolioClass* today = desk.list.AddPortfolio("A2");
+    TexchOrder* e = exch(order("O1", "00016", 0, 500, 119.6, 3, 500, "DEALER", "A2"));
+    today->AddTradeNoOrder(trade("T1", e, 500, 119.6, "09:31:00"));
     const QByteArray figures = "0|00016|3|121|31|120|22|1|23|HKD|5|1|20|SEHK|";
     feed.deliver("image|00016_STATICIMAGE|" + figures);
     desk.list.RefreshNow();
-    for (TPLFilterRule* e : engines)
-        EXPECT_EQ(e->PLPortfolioList.Portfolios.Get("A1")->Rows.Count(), 0);
+    for (TPLFilterRule* engine : engines)
+        for (const char* account : {"A1", "A2"})
+            EXPECT_EQ(engine->PLPortfolioList.Portfolios.Get(account)->Rows.Count(), 0);
 
     feed.image(QStringLiteral("00016"), figures);
     desk.list.RefreshNow();
@@ -1164,6 +1169,10 @@ TEST_P(PLPasses, ARowIsValuedOnceTheLiveImageComesWithTheStaticImagesFigures) {
         ASSERT_TRUE(row) << i;
         EXPECT_NEAR(row->InitPL, held[i], 1e-6) << i;
         EXPECT_NEAR(pl->TotalUnRealPL, held[i], 1e-6) << i;
+        const TPLPortfolio* bought = engines[i]->PLPortfolioList.Portfolios.Get("A2");
+        ASSERT_TRUE(bought->Rows.Get("00016")) << i;
+        EXPECT_NEAR(bought->Rows.Get("00016")->ExecPL, 500 * (121 - 119.6), 1e-6) << i;
+        EXPECT_NEAR(bought->TotalUnRealPL, 500 * (121 - 119.6), 1e-6) << i;
     }
 }
 

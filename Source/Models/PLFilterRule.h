@@ -483,6 +483,8 @@ protected:
     // The account's market value from its kept amounts, with its buy and sell amounts; false
     // when an amount's item figures no longer hold.
     bool keptAmounts(const TPLKept& kept, quint64 pass, TPLTotals& totals);
+    // Whether every kept amount's item figures still hold (the amounts themselves taken from
+    // the engine before this one in the pass).
     bool keptAmountsHold(const TPLKept& kept, quint64 pass);
     // Whether the kept figures of the account hold against the portfolio and the rules
     // (asked of every account a pass: defined where the passes are).
